@@ -80,6 +80,12 @@ def minimum_size(window):
     return (int(match.group(1)), int(match.group(2))) if match else None
 
 
+def transient_for(window):
+    """The window that this one is a dialog of (WM_TRANSIENT_FOR), or None."""
+    match = re.search(r"window id # (0x[0-9a-f]+)", _property(window, "WM_TRANSIENT_FOR"))
+    return int(match.group(1), 16) if match else None
+
+
 def is_minimized(window):
     return "Iconic" in _property(window, "WM_STATE") or "_NET_WM_STATE_HIDDEN" in _property(window, "_NET_WM_STATE")
 
@@ -111,7 +117,9 @@ def resize(window, width, height):
 
 
 def close(window):
-    _run("xdotool", "windowclose", str(window), check=False)
+    """Asks the window to close, as its title bar's close button does (the program sees a
+    delete request and may refuse it; nothing is destroyed behind its back)."""
+    _run("wmctrl", "-i", "-c", hex(window))
 
 
 def key(window, *keys):
