@@ -34,6 +34,7 @@ class FrameworkSmokeTest(unittest.TestCase):
     def run_until_dialog(self, program):
         window = x11.wait_for_window(title="^Corvella smoke$", pid=program.pid, timeout=30)
         dialog = a11y.wait_for_dialog(title="Smoke test", timeout=30)
+        x11.wait_until_drawn(window)
         x11.screenshot("smoke-dialog")
         results = smoke_results(program.stdout())
         for name, value in EXPECTED_RESULTS.items():

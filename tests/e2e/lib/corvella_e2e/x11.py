@@ -5,8 +5,10 @@ minimum-size hints behave as on a desktop. Geometry is the client area (what the
 program calls its inner size), in root coordinates.
 """
 
+import os
 import re
 import subprocess
+import tempfile
 from dataclasses import dataclass
 
 from .environment import artifact_path
@@ -132,3 +134,18 @@ def screenshot(name, window=None):
     path = artifact_path(f"{name}.png")
     _run("import", "-window", "root" if window is None else str(window), path)
     return path
+
+
+def _drawn(window):
+    """Whether the window shows more than one colour (a fresh WebKit view is one flat
+    background until its first paint)."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "window.png")
+        _run("import", "-window", str(window), path)
+        deviation = _run("convert", path, "-format", "%[fx:standard_deviation]", "info:")
+    return float(deviation) > 0
+
+
+def wait_until_drawn(window, timeout=15):
+    """Waits for the window's first paint (screenshots taken before it are blank)."""
+    wait_until(lambda: _drawn(window), timeout, f"window {window} to be drawn", interval=0.25)
