@@ -95,6 +95,22 @@ class DesktopTest(unittest.TestCase):
             x11.wait_until_drawn(window)
             x11.screenshot("webkit-console")
 
+    def test_accessibility_reads_and_presses_web_content(self):
+        fixture = Fixture()
+        fixture.reset()
+        button_page = ('<!doctype html><title>Offline</title><script src="/fixture/report.js"></script>'
+                       '<p id="status">You are offline</p>'
+                       '<button id="retry" onclick="fixtureReport(\'retry\')">Retry</button>')
+        fixture.scenario(routes={"/offline": {"body": button_page}})
+        with probe("webkit_page.py", url("/offline"), name="webkit-a11y"):
+            paragraph = a11y.wait_for_node(role="paragraph", element_id="status", timeout=40)
+            self.assertEqual(a11y.text(paragraph), "You are offline")
+            since = Fixture.now()
+            a11y.press(a11y.wait_for_node(role="push button", name="Retry"))
+            fixture.wait_for_report("retry", since)
+            request = fixture.wait_for_request("/offline")
+            self.assertIn("WebKit", request["headers"]["user-agent"])
+
     def test_keyring_stores_and_finds_a_secret_without_a_prompt(self):
         store = subprocess.run(["secret-tool", "store", "--label=Corvella e2e", "service", "corvella-e2e",
                                 "account", "13800000000"], input="s3cret", text=True, timeout=15)
