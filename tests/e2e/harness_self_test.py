@@ -112,6 +112,11 @@ class DesktopTest(unittest.TestCase):
             self.assertIn("WebKit", request["headers"]["user-agent"])
 
     def test_keyring_stores_and_finds_a_secret_without_a_prompt(self):
+        default = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+             "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.ReadAlias", "default"],
+            capture_output=True, text=True, timeout=15)
+        self.assertEqual(default.stdout.strip(), "(objectpath '/org/freedesktop/secrets/collection/login',)")
         store = subprocess.run(["secret-tool", "store", "--label=Corvella e2e", "service", "corvella-e2e",
                                 "account", "13800000000"], input="s3cret", text=True, timeout=15)
         self.assertEqual(store.returncode, 0)
