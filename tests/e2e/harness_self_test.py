@@ -10,6 +10,7 @@ import unittest
 import urllib.request
 
 from corvella_e2e import a11y, opener, x11
+from corvella_e2e.file_manager import RecordingFileManager
 from corvella_e2e.fixture import Fixture, url
 from corvella_e2e.process import Program, environment
 
@@ -149,6 +150,16 @@ class DesktopTest(unittest.TestCase):
         since = time.time()
         subprocess.run(["xdg-open", "https://corvella.test/download?a=1&b=2"], check=True, timeout=10)
         self.assertEqual(opener.wait_for_call(since)["argv"], ["https://corvella.test/download?a=1&b=2"])
+
+    def test_reveal_in_folder_reaches_the_recording_file_manager(self):
+        with RecordingFileManager() as file_manager:
+            since = time.time()
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1",
+                            "--object-path", "/org/freedesktop/FileManager1", "--method",
+                            "org.freedesktop.FileManager1.ShowItems", "['file:///tmp/a%20b.csv']", ""],
+                           check=True, capture_output=True, timeout=15)
+            call = file_manager.wait_for_call(since)
+            self.assertEqual((call["method"], call["uris"]), ("ShowItems", ["file:///tmp/a%20b.csv"]))
 
 
 if __name__ == "__main__":
