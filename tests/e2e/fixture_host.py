@@ -44,7 +44,8 @@ The control API (plain HTTP on --control, never affected by the modes):
   POST /control/scenario               merge the posted members into it
   POST /control/reset                  back to the start scenario; logs emptied
   GET  /control/requests[?since=T]     the request log: time, scheme, host, port,
-                                       method, path, headers (lower-case names), status
+                                       method, path, headers (lower-case names), body
+                                       (as text), status
   GET  /control/reports[?since=T]      the reports pages posted
 """
 
@@ -194,6 +195,9 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
 
     def serve(self):
         path = urllib.parse.urlsplit(self.path).path
+        # Read the whole body first: a kept-alive connection would otherwise read its
+        # unread bytes as the next request.
+        self.body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
         entry = {
             "time": time.time(),
             "scheme": self.server.scheme,
@@ -202,6 +206,7 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             "method": self.command,
             "path": self.path,
             "headers": {name.lower(): value for name, value in self.headers.items()},
+            "body": self.body[:65536].decode("utf-8", "replace"),
         }
         mode = self.state.mode_for(self.server.port)
         reporting = path in REPORTING_PATHS
@@ -249,8 +254,7 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
     def take_report(self):
         if self.command == "OPTIONS":
             return 204, cors_headers(), b""
-        length = int(self.headers.get("Content-Length", "0"))
-        raw = self.rfile.read(length).decode("utf-8", "replace")
+        raw = self.body.decode("utf-8", "replace")
         try:
             report = json.loads(raw)
         except ValueError:
@@ -308,6 +312,8 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
     def status(self, code):
         if not code.isdigit() or not 200 <= int(code) <= 599:
             return text(404, "not a status\n")
+        if int(code) in (204, 304):  # answers that carry no body
+            return int(code), {}, b""
         return text(int(code), f"status {code}\n")
 
     def manifest(self):

@@ -76,6 +76,11 @@ class FixtureHostTest(unittest.TestCase):
                               "--data", '{"name": "probe", "data": [1]}', url("/report", port=8443)),
                          (0, "204"))
         self.assertEqual(self.fixture.wait_for_report("probe", since)["data"], [1])
+        # A form post on a kept-alive connection: its body is logged and the next
+        # request on the same connection is read whole.
+        self.assertEqual(curl("--data", "phone=138&password=x", url("/login"), url("/status/204")),
+                         (0, "200204"))
+        self.assertEqual(self.fixture.wait_for_request("/login", since)["body"], "phone=138&password=x")
         self.assertEqual(self.fixture.wait_for_request(r"/status/\d+", since)["status"], 503)
 
 
