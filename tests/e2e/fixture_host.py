@@ -29,6 +29,8 @@ The scenario (a JSON object, from --scenario FILE and the control API) changes i
   port_modes      {"8443": "down", ...}: a mode for one port, over "mode"
   hang_seconds    how long a hanging connection is held (default 30)
   console_hash    the entry script's hash in the console root (default "a1b2c3d4")
+  console_entry   the entry script's whole address in the root instead, e.g.
+                  "/assets/index-a1b2c3d4.js?v=2" (a query-only change)
   console_title   the console root's title
   page_scripts    {"console": js, "frame": js, "login": js, "links": js, "frames": js}
   manifest        the update manifest (any JSON value); manifest_raw: its exact text
@@ -68,6 +70,7 @@ DEFAULT_SCENARIO = {
     "port_modes": {},
     "hang_seconds": 30,
     "console_hash": "a1b2c3d4",
+    "console_entry": None,
     "console_title": "Corvella Console",
     "page_scripts": {},
     "manifest": None,
@@ -351,7 +354,7 @@ def cors_headers():
 
 
 def console_root(state):
-    entry = f"/assets/index-{state.get('console_hash')}.js"
+    entry = state.get("console_entry") or f"/assets/index-{state.get('console_hash')}.js"
     head = f'<script type="module" crossorigin src="{html.escape(entry)}"></script>'
     return (
         "<!doctype html>\n<html><head><meta charset=\"utf-8\">"

@@ -64,6 +64,9 @@ class FixtureHostTest(unittest.TestCase):
                               routes={"/custom": {"status": 201, "body": "made"}})
         with urllib.request.urlopen(url("/"), timeout=10) as response:
             self.assertIn(b'src="/assets/index-feedbeef.js"', response.read())
+        self.fixture.scenario(console_entry="/assets/index-feedbeef.js?v=2")
+        with urllib.request.urlopen(url("/"), timeout=10) as response:
+            self.assertIn(b'src="/assets/index-feedbeef.js?v=2"', response.read())
         with urllib.request.urlopen(url("/api/public/desktop/latest.json"), timeout=10) as response:
             self.assertEqual(response.read(), b'{"version": "1.0.10"}')
         self.assertEqual(curl(url("/custom")), (0, "201"))
