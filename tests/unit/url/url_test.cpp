@@ -50,6 +50,22 @@ TEST(UrlParse, ManyDotSegmentsCollapse) {
     EXPECT_EQ(url->pathname(), "/x");
 }
 
+TEST(UrlParse, InternationalHostsHaveALengthLimit) {
+    auto host_of = [](int labels) {
+        std::string host;
+        for (int i = 0; i < labels; ++i) {
+            host += "\xC3\xA9.";  // "é."
+        }
+        return "https://" + host + "example/";
+    };
+    const auto fits = parse(host_of(1000));  // 3000 bytes
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->hostname().substr(0, 12), "xn--9ca.xn--");
+    EXPECT_FALSE(parse(host_of(1500)));  // 4500 bytes: refused
+    // ASCII hosts are only lower-cased and have no such limit.
+    EXPECT_TRUE(parse("https://" + std::string(100000, 'A') + "/"));
+}
+
 TEST(UrlParse, RecordAccess) {
     const auto url = parse("https://u:p@Example.com:8443/a/b?q#f");
     ASSERT_TRUE(url);
