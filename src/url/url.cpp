@@ -69,6 +69,12 @@ bool is_special_scheme(std::string_view scheme) {
     return find_special(scheme) != nullptr;
 }
 
+Url Url::with_scheme(std::string_view scheme) {
+    Url url;
+    url.scheme_ = std::string(scheme);
+    return url;
+}
+
 bool Url::is_special() const {
     return is_special_scheme(scheme_);
 }

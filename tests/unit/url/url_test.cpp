@@ -154,6 +154,23 @@ TEST(StateOverride, ReportsFailure) {
     EXPECT_EQ(url->href(), "http://example.org/");
 }
 
+TEST(StateOverride, CanonicalisesOneComponent) {
+    auto https = Url::with_scheme("https");
+    EXPECT_TRUE(parse_with_state_override("443", https, ParseState::Port));
+    EXPECT_EQ(https.port(), "");
+    EXPECT_TRUE(parse_with_state_override("8080", https, ParseState::Port));
+    EXPECT_EQ(https.port(), "8080");
+
+    auto opaque = Url::with_scheme("data");
+    EXPECT_TRUE(parse_with_state_override("text/plain, a b", opaque, ParseState::OpaquePath));
+    EXPECT_TRUE(opaque.has_opaque_path());
+    EXPECT_EQ(opaque.pathname(), "text/plain, a b");
+
+    auto fragment = Url::with_scheme("https");
+    EXPECT_TRUE(parse_with_state_override("a b<", fragment, ParseState::Fragment));
+    EXPECT_EQ(fragment.hash(), "#a%20b%3C");
+}
+
 TEST(PercentEncode, SetsAndFormSpaces) {
     EXPECT_EQ(percent_encode("a b/?#&=+", PercentEncodeSet::Component), "a%20b%2F%3F%23%26%3D%2B");
     EXPECT_EQ(percent_encode("a b~!", PercentEncodeSet::ApplicationXWwwFormUrlencoded, true),
