@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -94,6 +95,11 @@ struct SetterCase {
     const char* value;
     const char* expected_href;
 };
+
+// Readable test names in CTest.
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.start << " <- \"" << c.value << '"';
+}
 
 class UrlSetter : public testing::TestWithParam<SetterCase> {};
 
