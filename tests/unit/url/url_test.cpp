@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
+#include <random>
 #include <string>
 
 namespace {
@@ -65,6 +67,34 @@ TEST(UrlParse, InternationalHostsHaveALengthLimit) {
     EXPECT_FALSE(parse(host_of(1500)));  // 4500 bytes: refused
     // ASCII hosts are only lower-cased and have no such limit.
     EXPECT_TRUE(parse("https://" + std::string(100000, 'A') + "/"));
+}
+
+// Inputs stitched from the pieces that steer the parser: every one must parse
+// or fail, and what parses must read back to the same text. The fuzz target
+// does this at length; this keeps a quick, fixed sample in every test run.
+TEST(UrlParse, StitchedInputsRoundTrip) {
+    constexpr std::array<std::string_view, 30> kPieces{
+        "http:", "file:", "foo:", "a",  "B",        "0",    "9",     ":",  "/",    "//",
+        "\\",    "?",     "#",    "@",  "[",        "]",    "[::1]", ".",  "..",   "%2e",
+        "%",     "xn--",  " ",    "\t", "\xC3\xA9", "\xFF", "|",     "C:", "0x7f", "\x00"};
+    const std::array<const char*, 3> kBases{"http://h/a/b?q", "file:///C:/x/y", "foo://h/p"};
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 20000; ++round) {
+        std::string input;
+        const auto length = random() % 12;
+        for (unsigned i = 0; i < length; ++i) {
+            input += kPieces[random() % kPieces.size()];
+        }
+        const auto base = parse(kBases[random() % kBases.size()]);
+        for (const auto& url : {parse(input), parse(input, &*base)}) {
+            if (!url) {
+                continue;
+            }
+            const auto again = parse(url->href());
+            ASSERT_TRUE(again) << "input " << input << " gave " << url->href();
+            EXPECT_EQ(again->href(), url->href()) << "input " << input;
+        }
+    }
 }
 
 TEST(UrlParse, RecordAccess) {
