@@ -1,0 +1,3 @@
+#include "url/url.hpp"
+
+#include <gtest/gtest.h>
