@@ -43,7 +43,9 @@ Result<std::string> canonicalize_password(std::string_view value) {
 Result<std::string> canonicalize_hostname(std::string_view value) {
     if (value.empty())
         return std::string();
-    Url url;
+    // Hostnames read as those of special schemes: domains go through IDNA
+    // and forbidden code points are refused, as browsers match them.
+    Url url = parse("http://dummy.test").value_or(Url());
     if (!parse_with_state_override(value, url, ParseState::Hostname)) {
         return std::unexpected(invalid_component("hostname", value));
     }

@@ -70,11 +70,11 @@ void inherit_from_base(const UrlPatternInit& init, const Url& base, InitType typ
     }
 }
 
-// A relative pathname against a base with an opaque path keeps the base's
-// path up to its last '/'.
+// A relative pathname is resolved against the base's path: it keeps the
+// base's path up to its last '/' (a base with an opaque path has none).
 std::string resolve_against_opaque_base(const std::string& pathname, const Url* base,
                                         InitType type) {
-    if (base == nullptr || !base->has_opaque_path() || is_absolute_pathname(pathname, type)) {
+    if (base == nullptr || base->has_opaque_path() || is_absolute_pathname(pathname, type)) {
         return pathname;
     }
     const std::string base_path = base_value(base->pathname(), type);
