@@ -18,6 +18,7 @@ namespace {
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 // RE2 refuses larger counted repetitions.
 constexpr unsigned kMaxRepeat = 1000;
+constexpr int kMaxNesting = 256;
 
 // A set of code points as sorted, disjoint, non-adjacent closed ranges.
 class CodePointSet {
@@ -310,8 +311,7 @@ class Translator {
         } else {
             out_ += "(";
         }
-        if (++depth_ > 256)
-            unsupported("groups nested too deeply");
+        enter_nesting();
         disjunction();
         --depth_;
         expect(')', "unterminated group");
@@ -555,8 +555,22 @@ class Translator {
         invalid("invalid escape");
     }
 
+    // Groups and classes nest by recursion: bound it so that hostile input
+    // cannot exhaust the stack.
+    void enter_nesting() {
+        if (++depth_ > kMaxNesting)
+            unsupported("groups or classes nested too deeply");
+    }
+
     // After '[': the class up to and including ']'.
     CodePointSet class_contents() {
+        enter_nesting();
+        CodePointSet set = class_contents_unbounded();
+        --depth_;
+        return set;
+    }
+
+    CodePointSet class_contents_unbounded() {
         const bool negated = !at_end() && peek() == '^';
         if (negated)
             ++pos_;
