@@ -33,15 +33,18 @@ class CodePointSet {
     }
     static CodePointSet all() { return range(0, kMaxCodePoint); }
 
+    // Additions only append; the ranges are sorted and merged once, when the
+    // set is next read, so a long class costs n log n rather than n^2.
     void add(const CodePointSet& other) {
         ranges_.insert(ranges_.end(), other.ranges_.begin(), other.ranges_.end());
-        normalize();
+        normalized_ = false;
     }
     void add_range(char32_t low, char32_t high) {
         ranges_.emplace_back(low, high);
-        normalize();
+        normalized_ = false;
     }
     CodePointSet complement() const {
+        normalize();
         CodePointSet result;
         char32_t next = 0;
         bool open = true;
@@ -81,9 +84,13 @@ class CodePointSet {
     }
 
   private:
-    std::vector<Range> ranges_;
+    mutable std::vector<Range> ranges_;
+    mutable bool normalized_ = true;
 
-    void normalize() {
+    void normalize() const {
+        if (normalized_)
+            return;
+        normalized_ = true;
         std::sort(ranges_.begin(), ranges_.end());
         std::vector<Range> merged;
         for (const Range& r : ranges_) {
