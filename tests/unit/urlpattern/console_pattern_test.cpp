@@ -16,6 +16,10 @@ struct Admission {
     bool admitted;
 };
 
+void PrintTo(const Admission& row, std::ostream* out) {
+    *out << row.address;
+}
+
 class ConsoleAdmission : public testing::TestWithParam<Admission> {};
 
 TEST_P(ConsoleAdmission, FollowsTheTable) {
@@ -75,6 +79,10 @@ struct Completion {
     const char* search;
     const char* hash;
 };
+
+void PrintTo(const Completion& row, std::ostream* out) {
+    *out << row.text;
+}
 
 class ConsoleCompletion : public testing::TestWithParam<Completion> {};
 

@@ -26,6 +26,10 @@ struct MatchRow {
     bool matches;
 };
 
+void PrintTo(const MatchRow& row, std::ostream* out) {
+    *out << row.pattern << " on " << row.input;
+}
+
 class CustomRegexpMatch : public testing::TestWithParam<MatchRow> {};
 
 TEST_P(CustomRegexpMatch, MatchesAsECMAScriptWould) {
@@ -54,6 +58,10 @@ struct RefusalRow {
     const char* pattern;
     bool unsupported;  // valid ECMAScript that RE2 cannot run
 };
+
+void PrintTo(const RefusalRow& row, std::ostream* out) {
+    *out << row.pattern;
+}
 
 class CustomRegexpRefusal : public testing::TestWithParam<RefusalRow> {};
 
