@@ -150,12 +150,11 @@ Status GtkWindowCore::create_widgets() {
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(window_.get(), spec_.title.c_str());
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    int menu_height = 0;
     if (app->menu()) {
         GtkWidget* bar = build_menu_bar(*app->menu(), *this, *app);
         gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
         gtk_widget_show_all(bar);
-        gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
+        gtk_widget_get_preferred_height(bar, nullptr, &menu_height_);
     }
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_.get()), box);
@@ -168,7 +167,7 @@ Status GtkWindowCore::create_widgets() {
     }
     if (spec_.inner_size) {
         gtk_window_set_default_size(window_.get(), static_cast<gint>(spec_.inner_size->width),
-                                    static_cast<gint>(spec_.inner_size->height) + menu_height);
+                                    static_cast<gint>(spec_.inner_size->height) + menu_height_);
     }
     if (spec_.center) {
         gtk_window_set_position(window_.get(), GTK_WIN_POS_CENTER);
@@ -397,7 +396,8 @@ void GtkWindowCore::on_ready_to_show() {
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(properties, &geometry);
     if (geometry.width > 0 && geometry.height > 0) {
-        gtk_window_resize(window_.get(), geometry.width, geometry.height);
+        // The page asked for the size of its content, below the menu bar.
+        gtk_window_resize(window_.get(), geometry.width, geometry.height + menu_height_);
     }
     if (geometry.x != 0 || geometry.y != 0) {
         gtk_window_move(window_.get(), geometry.x, geometry.y);

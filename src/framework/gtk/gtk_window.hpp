@@ -78,6 +78,7 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     GObjectPtr<WebKitUserContentManager> content_manager_;
     std::atomic<bool> closed_{false};
     bool show_when_ready_ = false;
+    int menu_height_ = 0;  // the menu bar above the webview, in logical pixels
     // Size and position while neither maximized nor full screen: what a
     // maximized window returns to, and what is saved.
     facilities::WindowGeometry normal_geometry_;
