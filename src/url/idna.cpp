@@ -2,7 +2,10 @@
 // characters with a meaning in URLs out of domains.
 
 #include <unicode/uidna.h>
+#include <unicode/uvernum.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 #include "url/text.hpp"
@@ -64,21 +67,63 @@ bool is_forbidden_domain_code_point(char c) {
     }
 }
 
-// ASCII domains without a Punycode label need no UTS #46 work beyond
-// lower-casing when processing is not strict.
-bool is_plain_ascii(std::string_view domain) {
-    for (std::size_t i = 0; i < domain.size(); ++i) {
-        if (static_cast<unsigned char>(domain[i]) >= 0x80) {
-            return false;
-        }
-        const bool label_start = i == 0 || domain[i - 1] == '.';
-        if (label_start && i + 4 <= domain.size() && detail::ascii_lower(domain[i]) == 'x' &&
-            detail::ascii_lower(domain[i + 1]) == 'n' && domain[i + 2] == '-' &&
-            domain[i + 3] == '-') {
+bool is_ascii(std::string_view domain) {
+    for (const char c : domain) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
             return false;
         }
     }
     return true;
+}
+
+// ICU before 74 carries the UTS #46 table of Unicode 15.0. Browsers follow
+// the later table, which maps a few characters differently and ignores the
+// invisible format characters instead of refusing them; bring the input in
+// line with it before ICU sees it.
+struct NewerMapping {
+    char32_t from;
+    std::string_view to;  // UTF-8
+};
+
+constexpr std::array<NewerMapping, 8> kNewerMappings{{
+    {0x1E9E, "\u00DF"},   // capital sharp s: sharp s, not "ss"
+    {0x04C0, "\u04CF"},   // Cyrillic palochka: its small form
+    {0x2183, "\u2184"},   // reversed Roman numeral one hundred: small form
+    {0x2F868, "\u36FC"},  // CJK compatibility ideographs that the old
+    {0x2F874, "\u5F53"},  // table refused: their canonical ideographs
+    {0x2F91F, "\U000243AB"},
+    {0x2F95F, "\u7AEE"},
+    {0x2F9BF, "\u45D7"},
+}};
+
+bool is_newly_ignored(char32_t code_point) {
+    return code_point == 0x180E ||
+           (code_point >= 0x2061 && code_point <= 0x206F && code_point != 0x2065);
+}
+
+std::string apply_newer_idna_mappings(std::string_view domain) {
+    if (U_ICU_VERSION_MAJOR_NUM >= 74) {
+        return std::string(domain);
+    }
+    std::string out;
+    out.reserve(domain.size());
+    std::size_t offset = 0;
+    while (offset < domain.size()) {
+        const std::size_t start = offset;
+        const char32_t code_point = detail::next_code_point(domain, offset);
+        if (is_newly_ignored(code_point)) {
+            continue;
+        }
+        const auto mapping =
+            std::find_if(kNewerMappings.begin(), kNewerMappings.end(),
+                         [&](const NewerMapping& m) { return m.from == code_point; });
+        if (mapping != kNewerMappings.end()) {
+            out += mapping->to;
+        } else {
+            out.append(domain.substr(start, offset - start));
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> uts46_to_ascii(std::string_view domain, bool be_strict) {
@@ -118,13 +163,16 @@ std::optional<std::string> uts46_to_ascii(std::string_view domain, bool be_stric
 
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict) {
     std::optional<std::string> result;
-    if (!be_strict && is_plain_ascii(domain)) {
+    if (!be_strict && is_ascii(domain)) {
+        // ASCII domains are only lower-cased, Punycode labels included:
+        // browsers keep "xn--" labels as they are written.
         result.emplace(domain);
         for (char& c : *result) {
             c = detail::ascii_lower(c);
         }
     } else {
-        result = uts46_to_ascii(detail::to_valid_utf8(domain), be_strict);
+        result =
+            uts46_to_ascii(apply_newer_idna_mappings(detail::to_valid_utf8(domain)), be_strict);
     }
     if (!result || result->empty()) {
         return std::nullopt;

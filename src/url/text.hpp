@@ -37,6 +37,9 @@ inline unsigned hex_value(char c) {
 // unchanged.
 std::string to_valid_utf8(std::string_view input);
 
+// Reads the code point at `offset` of valid UTF-8 and moves past it.
+char32_t next_code_point(std::string_view valid_utf8, std::size_t& offset);
+
 // Whether the byte belongs to `set`. Bytes of multi-byte UTF-8 sequences (0x80
 // and above) belong to every set, so encoding valid UTF-8 byte by byte is the
 // same as UTF-8 percent-encoding its code points.

@@ -1,3 +1,3 @@
-#include <gtest/gtest.h>
-
 #include "url/url.hpp"
+
+#include <gtest/gtest.h>

@@ -58,12 +58,17 @@ struct Getter {
 
 const std::vector<Getter>& getters() {
     static const std::vector<Getter> all{
-        {"href", &Url::href},         {"origin", &Url::origin},
-        {"protocol", &Url::protocol}, {"username", [](const Url& u) { return u.username(); }},
+        {"href", &Url::href},
+        {"origin", &Url::origin},
+        {"protocol", &Url::protocol},
+        {"username", [](const Url& u) { return u.username(); }},
         {"password", [](const Url& u) { return u.password(); }},
-        {"host", &Url::host},         {"hostname", &Url::hostname},
-        {"port", &Url::port},         {"pathname", &Url::pathname},
-        {"search", &Url::search},     {"hash", &Url::hash},
+        {"host", &Url::host},
+        {"hostname", &Url::hostname},
+        {"port", &Url::port},
+        {"pathname", &Url::pathname},
+        {"search", &Url::search},
+        {"hash", &Url::hash},
     };
     return all;
 }
@@ -97,8 +102,8 @@ std::string check_parser_case(const json& c) {
         const std::string actual = getter.read(*url);
         const std::string expected = c[getter.name].get<std::string>();
         if (actual != expected) {
-            problems += std::string(" ") + getter.name + "=" + json(actual).dump() +
-                        " (expected " + json(expected).dump() + ")";
+            problems += std::string(" ") + getter.name + "=" + json(actual).dump() + " (expected " +
+                        json(expected).dump() + ")";
         }
     }
     return problems.empty() ? problems : describe(c) + ":" + problems;
