@@ -18,7 +18,7 @@ Result<std::vector<url::Glob>> compile_globs(const std::vector<std::string>& pat
     for (const auto& pattern : patterns) {
         auto glob = url::Glob::compile(pattern);
         if (!glob) {
-            return std::unexpected(glob.error());
+            return fail(fmt::format("label glob {} does not compile", pattern));
         }
         globs.push_back(std::move(*glob));
     }
