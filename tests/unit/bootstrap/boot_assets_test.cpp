@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/api/protocol.hpp"
+
 namespace corvella_shell::bootstrap {
 namespace {
 
@@ -118,11 +120,15 @@ TEST(BootAssets, EachVariantFallsBackToItsOwnConsole) {
     EXPECT_EQ(product_as_e2e, e2e);
 }
 
+// The asset protocol fills the style element's nonce; the page has no inline
+// script, so it needs no script nonce.
 TEST(BootAssets, PageCarriesOneStyleNoncePlaceholderAndNoInlineScript) {
     const std::string page = as_text(read_file(BOOT_INDEX_HTML));
-    const std::string style = "<style nonce=\"__CORVELLA_STYLE_NONCE__\">";
-    ASSERT_NE(page.find(style), std::string::npos);
-    EXPECT_EQ(page.find("__CORVELLA_STYLE_NONCE__", page.find(style) + 15), std::string::npos);
+    const std::string placeholder(framework::STYLE_NONCE_PLACEHOLDER);
+    const auto style = page.find("<style nonce=\"" + placeholder + "\">");
+    ASSERT_NE(style, std::string::npos);
+    EXPECT_EQ(page.find(placeholder, style + 8 + placeholder.size()), std::string::npos);
+    EXPECT_EQ(page.find(framework::SCRIPT_NONCE_PLACEHOLDER), std::string::npos);
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(page.find("<script src=\"boot.js\" defer></script>"), std::string::npos);
 }
