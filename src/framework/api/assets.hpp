@@ -21,7 +21,7 @@ struct CspHash {
 };
 
 class AssetProvider {
-public:
+  public:
     virtual ~AssetProvider() = default;
 
     // Called once when the application is built.

@@ -1,0 +1,181 @@
+// UTF-8 repair and percent-encoding.
+
+#include "url/text.hpp"
+
+namespace corvella_shell::url {
+
+namespace detail {
+
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// How many continuation bytes follow a lead byte and the allowed range of the
+// first of them (which excludes overlong forms, surrogates and code points
+// above U+10FFFF). Zero continuation bytes: not a lead byte.
+struct LeadByte {
+    int continuation_bytes = 0;
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+};
+
+LeadByte classify_lead(unsigned char byte) {
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        return {1};
+    }
+    if (byte == 0xE0) {
+        return {2, 0xA0};
+    }
+    if (byte == 0xED) {
+        return {2, 0x80, 0x9F};
+    }
+    if (byte >= 0xE1 && byte <= 0xEF) {
+        return {2};
+    }
+    if (byte == 0xF0) {
+        return {3, 0x90};
+    }
+    if (byte >= 0xF1 && byte <= 0xF3) {
+        return {3};
+    }
+    if (byte == 0xF4) {
+        return {3, 0x80, 0x8F};
+    }
+    return {};
+}
+
+// Length of the valid sequence starting at `pos`, or 0 when it is invalid;
+// `consumed` receives how many bytes the invalid sequence spans.
+std::size_t valid_sequence_length(std::string_view input, std::size_t pos, std::size_t& consumed) {
+    const auto lead = static_cast<unsigned char>(input[pos]);
+    if (lead < 0x80) {
+        return 1;
+    }
+    const LeadByte info = classify_lead(lead);
+    std::size_t next = pos + 1;
+    for (int i = 0; i < info.continuation_bytes; ++i, ++next) {
+        const unsigned char lower = i == 0 ? info.lower : 0x80;
+        const unsigned char upper = i == 0 ? info.upper : 0xBF;
+        if (next >= input.size() || static_cast<unsigned char>(input[next]) < lower ||
+            static_cast<unsigned char>(input[next]) > upper) {
+            consumed = next - pos;
+            return 0;
+        }
+    }
+    if (info.continuation_bytes == 0) {
+        consumed = 1;
+        return 0;
+    }
+    return next - pos;
+}
+
+bool is_c0_control_or_above_tilde(unsigned char byte) {
+    return byte < 0x20 || byte > 0x7E;
+}
+
+bool in_query_set(unsigned char byte) {
+    return is_c0_control_or_above_tilde(byte) || byte == ' ' || byte == '"' || byte == '#' ||
+           byte == '<' || byte == '>';
+}
+
+bool in_path_set(unsigned char byte) {
+    return in_query_set(byte) || byte == '?' || byte == '^' || byte == '`' || byte == '{' ||
+           byte == '}';
+}
+
+bool in_userinfo_set(unsigned char byte) {
+    return in_path_set(byte) || byte == '/' || byte == ':' || byte == ';' || byte == '=' ||
+           byte == '@' || (byte >= '[' && byte <= '^') || byte == '|';
+}
+
+bool in_component_set(unsigned char byte) {
+    return in_userinfo_set(byte) || (byte >= '$' && byte <= '&') || byte == '+' || byte == ',';
+}
+
+}  // namespace
+
+std::string to_valid_utf8(std::string_view input) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < input.size()) {
+        std::size_t consumed = 0;
+        const std::size_t length = valid_sequence_length(input, pos, consumed);
+        if (length > 0) {
+            out.append(input.substr(pos, length));
+            pos += length;
+        } else {
+            out.append(kReplacementCharacter);
+            pos += consumed;
+        }
+    }
+    return out;
+}
+
+bool in_encode_set(unsigned char byte, PercentEncodeSet set) {
+    switch (set) {
+        case PercentEncodeSet::C0Control:
+            return is_c0_control_or_above_tilde(byte);
+        case PercentEncodeSet::Fragment:
+            return is_c0_control_or_above_tilde(byte) || byte == ' ' || byte == '"' ||
+                   byte == '<' || byte == '>' || byte == '`';
+        case PercentEncodeSet::Query:
+            return in_query_set(byte);
+        case PercentEncodeSet::SpecialQuery:
+            return in_query_set(byte) || byte == '\'';
+        case PercentEncodeSet::Path:
+            return in_path_set(byte);
+        case PercentEncodeSet::Userinfo:
+            return in_userinfo_set(byte);
+        case PercentEncodeSet::Component:
+            return in_component_set(byte);
+        case PercentEncodeSet::ApplicationXWwwFormUrlencoded:
+            return in_component_set(byte) || byte == '!' || (byte >= '\'' && byte <= ')') ||
+                   byte == '~';
+    }
+    return true;
+}
+
+void append_percent_encoded(std::string& out, unsigned char byte, PercentEncodeSet set) {
+    if (!in_encode_set(byte, set)) {
+        out += static_cast<char>(byte);
+        return;
+    }
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+}
+
+}  // namespace detail
+
+std::string percent_encode(std::string_view input, PercentEncodeSet set, bool space_as_plus) {
+    const std::string valid = detail::to_valid_utf8(input);
+    std::string out;
+    out.reserve(valid.size());
+    for (const char c : valid) {
+        if (space_as_plus && c == ' ') {
+            out += '+';
+        } else {
+            detail::append_percent_encoded(out, static_cast<unsigned char>(c), set);
+        }
+    }
+    return out;
+}
+
+std::string percent_decode(std::string_view input) {
+    std::string out;
+    out.reserve(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (input[i] == '%' && i + 2 < input.size() && detail::is_ascii_hex_digit(input[i + 1]) &&
+            detail::is_ascii_hex_digit(input[i + 2])) {
+            out += static_cast<char>(detail::hex_value(input[i + 1]) * 16 +
+                                     detail::hex_value(input[i + 2]));
+            i += 2;
+        } else {
+            out += input[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace corvella_shell::url

@@ -1,0 +1,48 @@
+#pragma once
+// Text helpers shared by the parser, the host parser and the percent-encoder.
+// Internal to the URL library.
+
+#include <string>
+#include <string_view>
+
+#include "url/url.hpp"
+
+namespace corvella_shell::url::detail {
+
+inline bool is_ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool is_ascii_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool is_ascii_alphanumeric(char c) {
+    return is_ascii_digit(c) || is_ascii_alpha(c);
+}
+inline bool is_ascii_hex_digit(char c) {
+    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+// The value of a hex digit; the caller has checked is_ascii_hex_digit.
+inline unsigned hex_value(char c) {
+    if (is_ascii_digit(c)) {
+        return static_cast<unsigned>(c - '0');
+    }
+    return static_cast<unsigned>(ascii_lower(c) - 'a' + 10);
+}
+
+// Reads bytes as UTF-8 the way the Encoding Standard's decoder does: every
+// invalid sequence (maximal subpart) becomes U+FFFD. Valid input comes back
+// unchanged.
+std::string to_valid_utf8(std::string_view input);
+
+// Whether the byte belongs to `set`. Bytes of multi-byte UTF-8 sequences (0x80
+// and above) belong to every set, so encoding valid UTF-8 byte by byte is the
+// same as UTF-8 percent-encoding its code points.
+bool in_encode_set(unsigned char byte, PercentEncodeSet set);
+
+// Appends `byte`, percent-encoded when it is in `set`.
+void append_percent_encoded(std::string& out, unsigned char byte, PercentEncodeSet set);
+
+}  // namespace corvella_shell::url::detail
