@@ -13,15 +13,6 @@
 
 namespace corvella_shell {
 
-// The platform text handed to pages. The start script keys its native print
-// restoration to it.
-inline constexpr std::string_view START_SCRIPT_PLATFORM = "macos";
-
-// START_SCRIPT with its four placeholders replaced, in the order launch,
-// version, platform, remote, by the values written as JSON string literals.
-std::string fill_start_script(std::string_view launch, std::string_view version,
-                              std::string_view platform, std::string_view remote);
-
 // Adds the start script (main frame only, after the builder's own scripts),
 // the zoom hotkeys and the four handlers; every other setting stays.
 framework::WebviewWindowBuilder configure_window(framework::WebviewWindowBuilder builder,
