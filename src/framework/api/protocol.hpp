@@ -19,6 +19,12 @@ inline constexpr std::string_view ASSET_HOST = "localhost";
 // over http(s) (such pages are always allowed to load).
 inline constexpr std::string_view LOCALHOST_HOST = "corvella.localhost";
 
+// Markers that a stored page puts where a fresh Content-Security-Policy
+// nonce belongs (as the value of a `nonce` attribute); the asset protocol
+// replaces each occurrence per response.
+inline constexpr std::string_view SCRIPT_NONCE_PLACEHOLDER = "__CORVELLA_SCRIPT_NONCE__";
+inline constexpr std::string_view STYLE_NONCE_PLACEHOLDER = "__CORVELLA_STYLE_NONCE__";
+
 // The address of an embedded file: "index.html" -> "corvella://localhost/index.html".
 std::string asset_url(std::string_view path);
 

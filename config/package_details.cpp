@@ -1,0 +1,25 @@
+#include "config/package_details.hpp"
+
+#include "framework/core/panic.hpp"
+
+namespace corvella_shell::config {
+
+PackageDetails make_package_details(std::string_view version_text) {
+    Result<SemanticVersion> version = parse_semantic_version(version_text);
+    if (!version) {
+        panic(version.error().message);
+    }
+    return PackageDetails{
+        .name = "Corvella",
+        .version = std::move(*version),
+        .authors = "",
+        .description = "Corvella桌面端（macOS / Windows）",
+        .package_name = "corvella-shell",
+    };
+}
+
+PackageDetails make_package_details() {
+    return make_package_details(CORVELLA_VERSION);
+}
+
+}  // namespace corvella_shell::config
