@@ -4,16 +4,18 @@
 #include <cstdlib>
 #include <utility>
 
+#include "config/app_context.hpp"
 #include "credentials/command_handler.hpp"
 #include "downloads/pending.hpp"
 #include "framework/api/platform.hpp"
-#include "lib/app_context.hpp"
+#include "lib/app_version.hpp"
 #include "lib/context_thread.hpp"
 #include "lib/fault_injection.hpp"
+#include "lib/interim_boot_page.hpp"
 #include "lib/main_window.hpp"
 #include "lib/menu.hpp"
-#include "lib/panic_hook.hpp"
 #include "lib/startup_error.hpp"
+#include "lib/startup_panic_hook.hpp"
 #include "updater/state.hpp"
 
 namespace corvella_shell {
@@ -51,9 +53,14 @@ framework::AppBuilder assemble_application() {
 // process with exit code 101 (the dialog cannot be shown before the loop).
 framework::Context build_context_or_exit() {
     std::optional<framework::Context> context;
-    const bool completed = run_on_context_thread([&context] {
+    std::unique_ptr<framework::AssetProvider> boot_assets = interim_boot_assets();
+    const bool completed = run_on_context_thread([&context, &boot_assets] {
         fault_injection::on_context_thread();
-        context = build_app_context();
+        config::AppContext record;
+        config::build_app_context(record, std::move(boot_assets));
+        // The program's own code reads only the version from the record.
+        remember_app_version(record.package.version.to_string());
+        context = config::framework_context(record);
     });
     if (!completed || !context) {
         std::fputs("corvella: building the application context panicked\n", stderr);
@@ -66,7 +73,7 @@ framework::Context build_context_or_exit() {
 }  // namespace
 
 void run() {
-    install_startup_panic_hook();
+    install_startup_panic_hook([](const std::string& text) { show_startup_error(text); });
     // The platform belongs to the thread that first asks for it: make that the
     // main thread, before any other thread could panic and ask.
     (void)framework::platform();
