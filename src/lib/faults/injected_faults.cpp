@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "framework/api/runtime.hpp"
+#include "framework/runtime/runtime.hpp"
 #include "framework/core/panic.hpp"
 #include "lib/fault_injection.hpp"
 
@@ -26,7 +26,7 @@ void on_context_thread() {
 
 void after_setup(const framework::AppHandle& app) {
     if (fault_requested("runtime-task")) {
-        app.runtime().spawn([] { panic("injected fault in a runtime task"); });
+        app.runtime().post([] { panic("injected fault in a runtime task"); });
     }
 }
 
