@@ -13,6 +13,7 @@
 //   if (!app) { ...app.error().display()... }
 //   app->run(handle_run_event);  // never returns
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,7 +100,10 @@ class App {
     // it is ready (a failing step panics with "Failed to setup app: error
     // encountered during setup hook: <text>"). Never returns: the process
     // ends when the loop ends.
-    [[noreturn]] void run(RunHandler handler) { core_->run(std::move(handler)); }
+    [[noreturn]] void run(RunHandler handler) {
+        core_->run(std::move(handler));
+        std::abort();  // GCC does not carry [[noreturn]] through the virtual call
+    }
 
   private:
     std::shared_ptr<AppCore> core_;

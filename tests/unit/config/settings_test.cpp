@@ -21,6 +21,8 @@ std::string read_source_file(const std::string& relative_path) {
 struct HostCase {
     std::string host;
     bool valid;
+
+    friend void PrintTo(const HostCase& c, std::ostream* out) { *out << '"' << c.host << '"'; }
 };
 
 class ServiceHost : public ::testing::TestWithParam<HostCase> {};

@@ -11,6 +11,10 @@ namespace {
 struct Utf8Case {
     std::string_view bytes;
     std::optional<std::size_t> scalars;
+
+    friend void PrintTo(const Utf8Case& c, std::ostream* out) {
+        *out << c.bytes.size() << " bytes";
+    }
 };
 
 class Utf8Count : public ::testing::TestWithParam<Utf8Case> {};

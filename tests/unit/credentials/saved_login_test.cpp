@@ -23,6 +23,8 @@ struct ValidationCase {
     std::string name;
     SavedLogin login;
     std::optional<std::string_view> answer;
+
+    friend void PrintTo(const ValidationCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Validation : public ::testing::TestWithParam<ValidationCase> {};
@@ -58,6 +60,8 @@ struct WriteCase {
     std::string name;
     std::string password;
     std::string written_password;
+
+    friend void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Writing : public ::testing::TestWithParam<WriteCase> {};
@@ -87,6 +91,8 @@ struct ReadCase {
     std::string name;
     std::string text;
     std::optional<SavedLogin> record;  // nothing: a reader error
+
+    friend void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class Reading : public ::testing::TestWithParam<ReadCase> {};

@@ -10,7 +10,7 @@ namespace corvella_shell {
 namespace {
 
 class PanicTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { set_panic_hook(nullptr); }
 };
 
@@ -31,7 +31,8 @@ TEST_F(PanicTest, HookChainCallsPreviousFirstAndUnwindsOnlyTheBody) {
     PanicHook previous = take_panic_hook();
     set_panic_hook([&, previous](const PanicInfo& info) {
         previous(info);
-        calls.push_back("installed: " + render_panic(info).substr(render_panic(info).find('\n') + 1));
+        calls.push_back("installed: " +
+                        render_panic(info).substr(render_panic(info).find('\n') + 1));
     });
 
     EXPECT_FALSE(catch_panic([] { panic("task failed"); }));

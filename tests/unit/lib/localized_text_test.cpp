@@ -27,6 +27,8 @@ TEST(LocalizedText, DownloadPageIsOnTheServiceHost) {
 
 struct FillCase {
     std::string_view text, key, value, expected;
+
+    friend void PrintTo(const FillCase& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 };
 
 class FillTemplate : public ::testing::TestWithParam<FillCase> {};

@@ -14,6 +14,10 @@ namespace {
 struct LanguageCase {
     std::string first_preferred;
     UiLanguage expected;
+
+    friend void PrintTo(const LanguageCase& c, std::ostream* out) {
+        *out << '"' << c.first_preferred << '"';
+    }
 };
 
 class UiLanguageRule : public ::testing::TestWithParam<LanguageCase> {};
