@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
 #include "credentials/command_handler.hpp"
 #include "downloads/pending.hpp"
@@ -11,7 +12,6 @@
 #include "lib/app_version.hpp"
 #include "lib/context_thread.hpp"
 #include "lib/fault_injection.hpp"
-#include "lib/interim_boot_page.hpp"
 #include "lib/main_window.hpp"
 #include "lib/menu.hpp"
 #include "lib/startup_error.hpp"
@@ -53,7 +53,8 @@ framework::AppBuilder assemble_application() {
 // process with exit code 101 (the dialog cannot be shown before the loop).
 framework::Context build_context_or_exit() {
     std::optional<framework::Context> context;
-    std::unique_ptr<framework::AssetProvider> boot_assets = interim_boot_assets();
+    std::unique_ptr<framework::AssetProvider> boot_assets =
+        std::make_unique<bootstrap::BootAssets>(bootstrap::embedded_boot_assets());
     const bool completed = run_on_context_thread([&context, &boot_assets] {
         fault_injection::on_context_thread();
         config::AppContext record;
