@@ -1,5 +1,7 @@
 #include "framework/api/app.hpp"
 
+#include <cstdlib>
+
 #include "framework/api/platform.hpp"
 
 namespace corvella_shell::framework {
@@ -55,6 +57,11 @@ void AppBuilder::record_state(const std::type_info& type, std::shared_ptr<void> 
     if (!inserted && !spec_.state_error) {
         spec_.state_error = inserted.error();
     }
+}
+
+void App::run(RunHandler handler) {
+    core_->run(std::move(handler));
+    std::abort();  // the platform's loop ends the process itself
 }
 
 Result<App> AppBuilder::build(Context context) {

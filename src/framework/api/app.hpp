@@ -13,7 +13,6 @@
 //   if (!app) { ...app.error().display()... }
 //   app->run(handle_run_event);  // never returns
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +48,9 @@ struct RunEvent {
         // handler.
         MenuEvent,
     };
+    RunEvent() = default;
+    explicit RunEvent(Kind event_kind) : kind(event_kind) {}
+
     Kind kind = Kind::Ready;
     bool has_visible_windows = false;  // Reopen
     std::optional<int> exit_code;      // ExitRequested
@@ -100,10 +102,7 @@ class App {
     // it is ready (a failing step panics with "Failed to setup app: error
     // encountered during setup hook: <text>"). Never returns: the process
     // ends when the loop ends.
-    [[noreturn]] void run(RunHandler handler) {
-        core_->run(std::move(handler));
-        std::abort();  // GCC does not carry [[noreturn]] through the virtual call
-    }
+    [[noreturn]] void run(RunHandler handler);
 
   private:
     std::shared_ptr<AppCore> core_;

@@ -1,0 +1,219 @@
+#include "framework/gtk/gtk_app.hpp"
+
+#include <fmt/format.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "framework/api/command.hpp"
+#include "framework/core/panic.hpp"
+#include "framework/gtk/asset_protocol.hpp"
+#include "framework/gtk/downloads.hpp"
+#include "framework/gtk/gtk_platform.hpp"
+#include "framework/gtk/gtk_window.hpp"
+
+namespace corvella_shell::framework::gtk {
+namespace {
+
+void set_default_icon(const WindowIcon& icon) {
+    if (icon.width <= 0 || icon.height <= 0 ||
+        icon.rgba.size() <
+            static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4) {
+        return;
+    }
+    GBytesPtr bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
+    gtk_window_set_default_icon(pixbuf.get());
+}
+
+}  // namespace
+
+Result<std::shared_ptr<AppCore>> GtkPlatform::build_app(AppSpec spec, Context context) {
+    if (Status display = ensure_display(); !display) {
+        return std::unexpected(display.error());
+    }
+    Result<std::shared_ptr<GtkApp>> app = GtkApp::create(std::move(spec), std::move(context));
+    if (!app) {
+        return std::unexpected(app.error());
+    }
+    return std::shared_ptr<AppCore>(std::move(*app));
+}
+
+GtkApp::GtkApp(AppSpec spec, Context context)
+    : spec_(std::move(spec)), context_(std::move(context)) {}
+
+GtkApp::~GtkApp() = default;
+
+Result<std::shared_ptr<GtkApp>> GtkApp::create(AppSpec spec, Context context) {
+    std::shared_ptr<GtkApp> app(new GtkApp(std::move(spec), std::move(context)));
+    if (Status ready = app->initialise(); !ready) {
+        return std::unexpected(ready.error());
+    }
+    return app;
+}
+
+Status GtkApp::initialise() {
+    if (context_.assets) {
+        context_.assets->setup();
+    }
+    web_context_ = adopt(webkit_web_context_new());
+    register_asset_protocol(web_context_.get(), context_.assets, context_.content_security_policy);
+    connect_downloads(web_context_.get());
+    set_default_icon(context_.default_icon);
+    if (spec_.menu) {
+        Result<Menu> menu = spec_.menu(handle());
+        if (!menu) {
+            return std::unexpected(menu.error());
+        }
+        menu_ = std::move(*menu);
+    }
+    return {};
+}
+
+std::shared_ptr<GtkWindowCore> GtkApp::find_window(std::string_view label) {
+    std::scoped_lock lock(windows_mutex_);
+    auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second;
+}
+
+std::optional<WebviewWindow> GtkApp::get_webview_window(std::string_view label) {
+    std::shared_ptr<GtkWindowCore> core = find_window(label);
+    if (!core) {
+        return std::nullopt;
+    }
+    return WebviewWindow(core);
+}
+
+std::vector<WebviewWindow> GtkApp::webview_windows() {
+    std::scoped_lock lock(windows_mutex_);
+    std::vector<WebviewWindow> windows;
+    for (const auto& [label, core] : windows_) {
+        windows.emplace_back(core);
+    }
+    return windows;
+}
+
+Result<WebviewWindow> GtkApp::build_window(const WindowSpec& spec) {
+    if (!gtk_platform().is_main_thread()) {
+        return fail("webview windows are built on the main thread");
+    }
+    if (find_window(spec.label)) {
+        return fail(fmt::format("a webview with label `{}` already exists", spec.label));
+    }
+    Result<std::shared_ptr<GtkWindowCore>> core = GtkWindowCore::create(shared_from_this(), spec);
+    if (!core) {
+        return std::unexpected(core.error());
+    }
+    {
+        std::scoped_lock lock(windows_mutex_);
+        windows_.emplace(spec.label, *core);
+    }
+    (*core)->start();
+    return WebviewWindow(*core);
+}
+
+Runtime& GtkApp::runtime() {
+    panic("the async runtime is not available yet");
+}
+
+Opener* GtkApp::opener() {
+    return nullptr;
+}
+
+void GtkApp::restart() {
+    panic("restart is not available yet");
+}
+
+void GtkApp::exit(int code) {
+    gtk_platform().post_to_main([self = shared_from_this(), code] { self->request_exit(code); });
+}
+
+void GtkApp::send(const RunEvent& event) {
+    if (run_handler_) {
+        run_handler_(handle(), event);
+    }
+}
+
+void GtkApp::request_exit(std::optional<int> code) {
+    if (exiting_) {
+        return;
+    }
+    exiting_ = true;
+    exit_code_ = code.value_or(0);
+    RunEvent requested{RunEvent::Kind::ExitRequested};
+    requested.exit_code = code;
+    send(requested);
+    gtk_main_quit();
+}
+
+void GtkApp::window_destroyed(const std::string& label) {
+    std::shared_ptr<GtkWindowCore> keep;  // outlives the map entry until this returns
+    bool none_left = false;
+    {
+        std::scoped_lock lock(windows_mutex_);
+        auto found = windows_.find(label);
+        if (found != windows_.end()) {
+            keep = std::move(found->second);
+            windows_.erase(found);
+        }
+        none_left = windows_.empty();
+    }
+    RunEvent destroyed{RunEvent::Kind::WindowDestroyed};
+    destroyed.window_label = label;
+    send(destroyed);
+    if (none_left) {
+        request_exit(std::nullopt);
+    }
+}
+
+void GtkApp::menu_item_activated(const std::string& id) {
+    if (spec_.on_menu_event) {
+        spec_.on_menu_event(handle(), id);
+    }
+    RunEvent event{RunEvent::Kind::MenuEvent};
+    event.menu_id = id;
+    send(event);
+}
+
+void GtkApp::run_off_main(std::function<void()> job) {
+    std::thread([job = std::move(job)] { catch_panic(job); }).detach();
+}
+
+void GtkApp::dispatch_page_call(CommandRequest request, Responder responder) {
+    CallSite site{request.command, request.window_label, request.webview_label, request.origin};
+    if (!context_.admit || !context_.admit(site)) {
+        responder.reject(acl_refusal_text(request.command));
+        return;
+    }
+    run_off_main([handler = spec_.on_page_command, request = std::move(request),
+                  responder = std::make_shared<Responder>(std::move(responder))] {
+        bool taken = handler && handler(request, *responder);
+        if (!taken && !responder->answered()) {
+            responder->reject(unhandled_command_text(request.command));
+        }
+    });
+}
+
+void GtkApp::run(RunHandler handler) {
+    run_handler_ = std::move(handler);
+    GtkPlatform& platform = gtk_platform();
+    platform.set_loop_running(true);
+    platform.post_to_main([self = shared_from_this()] {
+        if (self->spec_.setup) {
+            if (Status ready = self->spec_.setup(self->handle()); !ready) {
+                panic("Failed to setup app: error encountered during setup hook: " +
+                      ready.error().display());
+            }
+        }
+        self->send(RunEvent{RunEvent::Kind::Ready});
+    });
+    gtk_main();
+    send(RunEvent{RunEvent::Kind::Exit});
+    platform.set_loop_running(false);
+    std::exit(exit_code_);
+}
+
+}  // namespace corvella_shell::framework::gtk

@@ -1,0 +1,70 @@
+#pragma once
+// The application on GTK: the window registry, the WebKit context that
+// every webview shares (asset protocol, downloads), the menu, the command
+// dispatch and the run loop.
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "framework/api/app.hpp"
+#include "framework/api/context.hpp"
+#include "framework/gtk/gobject_ptr.hpp"
+
+namespace corvella_shell::framework::gtk {
+
+class GtkWindowCore;
+
+class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp> {
+  public:
+    // Main thread; GTK must be initialised.
+    static Result<std::shared_ptr<GtkApp>> create(AppSpec spec, Context context);
+    ~GtkApp() override;
+
+    std::optional<WebviewWindow> get_webview_window(std::string_view label) override;
+    std::vector<WebviewWindow> webview_windows() override;
+    Result<WebviewWindow> build_window(const WindowSpec& spec) override;
+    Runtime& runtime() override;
+    Opener* opener() override;
+    void exit(int code) override;
+    void restart() override;
+    [[noreturn]] void run(RunHandler handler) override;
+    ManagedState& managed_state() override { return spec_.state; }
+
+    // For the windows.
+    WebKitWebContext* web_context() const { return web_context_.get(); }
+    const Context& context() const { return context_; }
+    const std::optional<Menu>& menu() const { return menu_; }
+    AppHandle handle() { return AppHandle(shared_from_this()); }
+    // A page call that passed the bridge's secret check: admission, then
+    // the command handler off the main thread.
+    void dispatch_page_call(CommandRequest request, Responder responder);
+    void menu_item_activated(const std::string& id);
+    void window_destroyed(const std::string& label);
+
+  private:
+    GtkApp(AppSpec spec, Context context);
+    Status initialise();
+    void send(const RunEvent& event);
+    void request_exit(std::optional<int> code);
+    void run_off_main(std::function<void()> job);
+    std::shared_ptr<GtkWindowCore> find_window(std::string_view label);
+
+    AppSpec spec_;
+    Context context_;
+    GObjectPtr<WebKitWebContext> web_context_;
+    std::optional<Menu> menu_;
+    RunHandler run_handler_;
+    int exit_code_ = 0;
+    bool exiting_ = false;
+
+    std::mutex windows_mutex_;
+    std::map<std::string, std::shared_ptr<GtkWindowCore>, std::less<>> windows_;
+};
+
+}  // namespace corvella_shell::framework::gtk

@@ -1,0 +1,80 @@
+#pragma once
+// One GtkWindow with one WebKitWebView: the widgets, the webview's signals
+// (navigation, new windows, title, page calls, zoom keys) and the window
+// operations, which hop to the main thread.
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "framework/api/window.hpp"
+#include "framework/gtk/gobject_ptr.hpp"
+
+namespace corvella_shell::framework::gtk {
+
+class GtkApp;
+
+class GtkWindowCore final : public WindowCore, public std::enable_shared_from_this<GtkWindowCore> {
+  public:
+    // Main thread. Creates the widgets; the window is not shown yet.
+    static Result<std::shared_ptr<GtkWindowCore>> create(const std::shared_ptr<GtkApp>& app,
+                                                         const WindowSpec& spec);
+    ~GtkWindowCore() override;
+
+    const std::string& label() const override { return spec_.label; }
+    AppHandle app_handle() const override;
+    Status show() override;
+    Status hide() override;
+    Status unminimize() override;
+    Status set_focus() override;
+    Status set_title(std::string title) override;
+    Result<bool> is_visible() override;
+    Status eval(std::string script) override;
+    Result<std::string> url_text() override;
+    Status close() override;
+    NativeWindow native_window() override;
+    Status with_webview(std::function<void(void* platform_webview)> action) override;
+
+    // Main thread: shows the window as the spec asks (for a pop-up, once its
+    // page is ready to show) and loads the content.
+    void start();
+    WebKitWebView* webview() const { return webview_.get(); }
+    GtkWindow* gtk_window() const { return window_.get(); }
+    // The download handler, for the application's download signals.
+    bool handle_download(DownloadEvent& event);
+
+    // Signal handlers (main thread).
+    gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    GtkWidget* on_create(WebKitNavigationAction* action);
+    void on_ready_to_show();
+    void on_title_changed();
+    gboolean on_key_press(GdkEventKey* event);
+    gboolean on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply);
+    void on_destroyed();
+
+  private:
+    GtkWindowCore(std::shared_ptr<GtkApp> app, WindowSpec spec);
+    Status create_widgets();
+    void install_user_scripts(WebKitUserContentManager* manager);
+    void connect_signals();
+    // Runs `operation` on the main thread while the window exists.
+    Status on_main(const std::function<Status()>& operation);
+    WebviewWindow handle();
+
+    std::weak_ptr<GtkApp> app_;
+    WindowSpec spec_;
+    std::string secret_;
+    GObjectPtr<GtkWindow> window_;
+    GObjectPtr<WebKitWebView> webview_;
+    GObjectPtr<WebKitUserContentManager> content_manager_;
+    std::atomic<bool> closed_{false};
+    bool show_when_ready_ = false;
+};
+
+// The window whose webview this is; null for a view the framework did not
+// build or whose window is gone.
+GtkWindowCore* window_of(WebKitWebView* view);
+
+}  // namespace corvella_shell::framework::gtk

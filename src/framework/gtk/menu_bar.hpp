@@ -1,0 +1,19 @@
+#pragma once
+// The application menu as a GtkMenuBar at the top of each window.
+
+#include <gtk/gtk.h>
+
+#include "framework/api/menu.hpp"
+
+namespace corvella_shell::framework::gtk {
+
+class GtkApp;
+class GtkWindowCore;
+
+// Own items report their id to the application; standard items act on
+// `window` (editing commands, full screen, minimize, close) or on the
+// application (quit, about). Kinds with no counterpart here (Services,
+// Hide Others, Show All) are left out.
+GtkWidget* build_menu_bar(const Menu& menu, GtkWindowCore& window, GtkApp& app);
+
+}  // namespace corvella_shell::framework::gtk

@@ -1,0 +1,168 @@
+// A smoke program on the framework layer, for the end-to-end harness: it
+// opens one window on an asset page, lets the page check what the layer
+// promises (security policy, main-frame scripts, the command bridge), shows
+// a free-standing dialog and exits.
+//
+// Every result is one stdout line "SMOKE <name>=<value>"; the dialog's
+// answer is "SMOKE dialog=<outcome>"; the last line is "SMOKE done". Exit
+// code 0 when the run completed, 2 when the application could not be
+// built, 3 when the page did not finish within 30 seconds.
+//
+// Options: --skip-dialog (exit without the dialog, for runs without an
+// AT-SPI reader).
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "framework/api/app.hpp"
+#include "framework/api/dialog.hpp"
+#include "framework/api/window.hpp"
+#include "smoke_pages.hpp"
+
+namespace corvella_shell::smoke {
+namespace {
+
+using namespace framework;
+
+constexpr int DONE_TIMEOUT_SECONDS = 30;
+
+class SmokeAssets final : public AssetProvider {
+  public:
+    SmokeAssets() {
+        files_["/index.html"] = INDEX_HTML;
+        files_["/smoke.js"] = SMOKE_JS;
+        files_["/frame.html"] = FRAME_HTML;
+        files_["/frame.js"] = FRAME_JS;
+    }
+
+    void setup() override {}
+
+    std::optional<std::vector<std::uint8_t>> get(std::string_view key) const override {
+        auto found = files_.find(std::string(key));
+        if (found == files_.end()) {
+            return std::nullopt;
+        }
+        return std::vector<std::uint8_t>(found->second.begin(), found->second.end());
+    }
+
+    void for_each(const std::function<void(std::string_view, std::span<const std::uint8_t>)>& visit)
+        const override {
+        for (const auto& [key, text] : files_) {
+            visit(key, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        }
+    }
+
+    std::vector<CspHash> page_hashes(std::string_view) const override { return {}; }
+
+  private:
+    std::map<std::string, std::string_view> files_;
+};
+
+std::mutex output_mutex;
+
+void print_line(const std::string& line) {
+    std::scoped_lock lock(output_mutex);
+    std::fputs(("SMOKE " + line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string outcome_text(const DialogOutcome& outcome) {
+    switch (outcome.kind) {
+        case DialogOutcome::Kind::Ok:
+            return "ok";
+        case DialogOutcome::Kind::Cancel:
+            return "cancel";
+        case DialogOutcome::Kind::Yes:
+            return "yes";
+        case DialogOutcome::Kind::No:
+            return "no";
+        case DialogOutcome::Kind::Custom:
+            return "custom:" + outcome.label;
+    }
+    return "unknown";
+}
+
+void finish(AppHandle app, bool skip_dialog) {
+    if (skip_dialog) {
+        print_line("done");
+        app.exit(0);
+        return;
+    }
+    MessageDialog dialog{DialogLevel::Info,
+                         "Smoke test",
+                         "The framework smoke run is complete.",
+                         {"Continue", "Stop"}};
+    show_message_dialog(dialog, std::nullopt, [app](DialogOutcome outcome) {
+        print_line("dialog=" + outcome_text(outcome));
+        print_line("done");
+        app.exit(0);
+    });
+}
+
+bool handle_command(const CommandRequest& request, Responder& responder, bool skip_dialog) {
+    if (request.command == "report") {
+        for (const auto& [key, value] : request.args.items()) {
+            print_line(key + "=" + (value.is_string() ? value.get<std::string>() : value.dump()));
+        }
+        responder.resolve("recorded");
+        return true;
+    }
+    if (request.command == "done") {
+        responder.resolve(nullptr);
+        finish(request.webview->app_handle(), skip_dialog);
+        return true;
+    }
+    return false;
+}
+
+int run(bool skip_dialog) {
+    Context context;
+    context.identifier = "org.example.corvella-smoke";
+    context.content_security_policy = std::string(POLICY);
+    context.assets = std::make_shared<SmokeAssets>();
+    context.admit = [](const CallSite& site) {
+        return site.command != "forbidden" && site.origin.local && site.window_label == "main";
+    };
+
+    Result<App> app =
+        AppBuilder()
+            .on_page_command([skip_dialog](const CommandRequest& request, Responder& responder) {
+                return handle_command(request, responder, skip_dialog);
+            })
+            .setup([](AppHandle handle) -> Status {
+                Result<WebviewWindow> window =
+                    WebviewWindowBuilder(handle, "main", WindowContent::app_asset("index.html"))
+                        .title("Corvella smoke")
+                        .inner_size(800, 600)
+                        .center()
+                        .initialization_script_for_main_frame("window.__smokeInjected = true;")
+                        .build();
+                if (!window) {
+                    return std::unexpected(window.error());
+                }
+                std::thread([] {
+                    std::this_thread::sleep_for(std::chrono::seconds(DONE_TIMEOUT_SECONDS));
+                    print_line("timeout");
+                    std::_Exit(3);
+                }).detach();
+                return {};
+            })
+            .build(std::move(context));
+    if (!app) {
+        print_line("build_error=" + app.error().display());
+        return 2;
+    }
+    app->run([](AppHandle, const RunEvent&) {});
+}
+
+}  // namespace
+}  // namespace corvella_shell::smoke
+
+int main(int argc, char** argv) {
+    bool skip_dialog = argc > 1 && std::strcmp(argv[1], "--skip-dialog") == 0;
+    return corvella_shell::smoke::run(skip_dialog);
+}
