@@ -49,7 +49,7 @@ framework::Context framework_context(const AppContext& context) {
         .default_icon = context.default_window_icon,
         // The framework keeps facility settings unordered; the updater reads
         // them by key.
-        .plugins = nlohmann::json::parse(context.settings.plugins.dump()),
+        .plugins = nlohmann::json(context.settings.plugins),
     };
 }
 

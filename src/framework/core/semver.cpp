@@ -67,6 +67,23 @@ std::optional<std::vector<std::string>> parse_identifiers(std::string_view text,
     return identifiers;
 }
 
+// Cuts "<mark><identifiers>" off the end of `rest` at the first `mark`,
+// if there is one. False when the identifiers are malformed.
+bool take_identifiers(std::string_view& rest, char mark, bool numbers_must_be_canonical,
+                      std::vector<std::string>& identifiers) {
+    const std::size_t at = rest.find(mark);
+    if (at == std::string_view::npos) {
+        return true;
+    }
+    auto parsed = parse_identifiers(rest.substr(at + 1), numbers_must_be_canonical);
+    if (!parsed) {
+        return false;
+    }
+    identifiers = std::move(*parsed);
+    rest = rest.substr(0, at);
+    return true;
+}
+
 // Numeric identifiers compare as numbers of any length, below every
 // alphanumeric identifier, which compare as ASCII text.
 std::strong_ordering compare_identifiers(std::string_view a, std::string_view b) {
@@ -105,21 +122,11 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
     const auto invalid = [&] { return fail(fmt::format("invalid semantic version \"{}\"", text)); };
     SemanticVersion version;
     std::string_view rest = text;
-    if (const std::size_t plus = rest.find('+'); plus != std::string_view::npos) {
-        auto build = parse_identifiers(rest.substr(plus + 1), false);
-        if (!build) {
-            return invalid();
-        }
-        version.build = std::move(*build);
-        rest = rest.substr(0, plus);
-    }
-    if (const std::size_t dash = rest.find('-'); dash != std::string_view::npos) {
-        auto pre_release = parse_identifiers(rest.substr(dash + 1), true);
-        if (!pre_release) {
-            return invalid();
-        }
-        version.pre_release = std::move(*pre_release);
-        rest = rest.substr(0, dash);
+    // Build metadata follows the first "+", the pre-release the first "-"
+    // before it.
+    if (!take_identifiers(rest, '+', false, version.build) ||
+        !take_identifiers(rest, '-', true, version.pre_release)) {
+        return invalid();
     }
     const std::vector<std::string_view> numbers = split(rest, '.');
     if (numbers.size() != 3) {

@@ -60,6 +60,7 @@ TEST(AppContext, UpdaterSettingsAreTheOnlyPluginEntryInOrder) {
     EXPECT_EQ(handed_over.content_security_policy, context.settings.content_security_policy);
     EXPECT_EQ(handed_over.assets, context.boot_assets);
     EXPECT_NE(handed_over.assets, nullptr);
+    EXPECT_EQ(handed_over.default_icon.rgba.data(), context.default_window_icon.rgba.data());
 }
 
 TEST(AppContext, PackageVersionIsASemanticVersion) {

@@ -1,0 +1,110 @@
+#include "framework/facilities/app_folders.hpp"
+
+#include <fmt/format.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace corvella_shell::framework::facilities {
+namespace {
+
+std::string system_error_text(int error) {
+    return std::strerror(error);
+}
+
+std::optional<std::filesystem::path> absolute_env_path(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/') {
+        return std::nullopt;
+    }
+    return std::filesystem::path(value);
+}
+
+std::optional<std::filesystem::path> home_folder() {
+    if (auto home = absolute_env_path("HOME")) {
+        return home;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return std::filesystem::path(entry->pw_dir);
+    }
+    return std::nullopt;
+}
+
+// The fallback runtime folder is in a world-writable place, so whoever made
+// it first decides who can reach the socket: accept only our own private one.
+Status check_private_folder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) {
+        return fail(
+            fmt::format("cannot inspect {}: {}", folder.string(), system_error_text(errno)));
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+        return fail(fmt::format(
+            "refusing {}: it must be a folder owned by this user with mode 0700", folder.string()));
+    }
+    return {};
+}
+
+}  // namespace
+
+Status check_identifier(std::string_view identifier) {
+    const bool allowed = !identifier.empty() && identifier != "." && identifier != ".." &&
+                         identifier.find_first_not_of(
+                             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") ==
+                             std::string_view::npos;
+    if (!allowed) {
+        return fail(fmt::format("invalid application identifier \"{}\"", identifier));
+    }
+    return {};
+}
+
+Result<std::filesystem::path> runtime_folder(std::string_view identifier) {
+    if (Status valid = check_identifier(identifier); !valid) {
+        return std::unexpected(valid.error());
+    }
+    if (auto runtime = absolute_env_path("XDG_RUNTIME_DIR")) {
+        return *runtime;
+    }
+    std::filesystem::path folder =
+        std::filesystem::path("/tmp") / fmt::format("{}-{}", identifier, getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return fail(fmt::format("cannot create {}: {}", folder.string(), system_error_text(errno)));
+    }
+    if (Status safe = check_private_folder(folder); !safe) {
+        return std::unexpected(safe.error());
+    }
+    return folder;
+}
+
+Result<std::filesystem::path> config_folder(std::string_view identifier) {
+    if (Status valid = check_identifier(identifier); !valid) {
+        return std::unexpected(valid.error());
+    }
+    if (auto config = absolute_env_path("XDG_CONFIG_HOME")) {
+        return *config / identifier;
+    }
+    if (auto home = home_folder()) {
+        return *home / ".config" / identifier;
+    }
+    return fail("cannot find the home folder for the configuration");
+}
+
+Status create_private_folders(const std::filesystem::path& folder) {
+    if (folder.empty() || std::filesystem::is_directory(folder)) {
+        return {};
+    }
+    if (Status parent = create_private_folders(folder.parent_path()); !parent) {
+        return parent;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return fail(fmt::format("cannot create {}: {}", folder.string(), system_error_text(errno)));
+    }
+    return {};
+}
+
+}  // namespace corvella_shell::framework::facilities

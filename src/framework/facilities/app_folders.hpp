@@ -1,0 +1,27 @@
+#pragma once
+// The per-user folders that the facilities keep their files in.
+
+#include <filesystem>
+#include <string_view>
+
+#include "framework/core/error.hpp"
+
+namespace corvella_shell::framework::facilities {
+
+// An application identifier is used as a file name: it must be non-empty,
+// not "." or "..", and hold only letters, digits, '.', '-' and '_'.
+Status check_identifier(std::string_view identifier);
+
+// Where the single-instance socket lives: $XDG_RUNTIME_DIR when it is set
+// to an absolute path, otherwise a private folder /tmp/<identifier>-<uid>
+// that is created 0700 if missing and refused unless it is a real folder
+// owned by this user and closed to everyone else.
+Result<std::filesystem::path> runtime_folder(std::string_view identifier);
+
+// $XDG_CONFIG_HOME/<identifier> (default ~/.config/<identifier>); not created.
+Result<std::filesystem::path> config_folder(std::string_view identifier);
+
+// Creates `folder` (and missing parents) with mode 0700 for what it creates.
+Status create_private_folders(const std::filesystem::path& folder);
+
+}  // namespace corvella_shell::framework::facilities

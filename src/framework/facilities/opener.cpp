@@ -1,0 +1,119 @@
+#include "framework/facilities/opener.hpp"
+
+#include <fmt/format.h>
+#include <gio/gio.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+extern char** environ;
+
+namespace corvella_shell::framework::facilities {
+namespace {
+
+constexpr const char* open_command = "xdg-open";
+constexpr int show_items_timeout_ms = 5000;
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct GErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+struct GVariantUnref {
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+struct GFree {
+    void operator()(gchar* text) const { g_free(text); }
+};
+
+void reap_when_done(pid_t child) {
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+// Asks the desktop's file manager to show `path` selected.
+Status show_in_file_manager(const std::filesystem::path& path) {
+    GError* raw_error = nullptr;
+    std::unique_ptr<GDBusConnection, GObjectUnref> bus(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+    std::unique_ptr<GError, GErrorFree> error(raw_error);
+    if (!bus) {
+        return fail(fmt::format("no session bus: {}", error ? error->message : "unknown"));
+    }
+    std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    if (!uri) {
+        return fail(fmt::format("cannot make an address of {}", path.string()));
+    }
+    const gchar* items[] = {uri.get(), nullptr};
+    raw_error = nullptr;
+    std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+        "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, show_items_timeout_ms, nullptr, &raw_error));
+    error.reset(raw_error);
+    if (!reply) {
+        return fail(fmt::format("ShowItems failed: {}", error ? error->message : "unknown"));
+    }
+    return {};
+}
+
+}  // namespace
+
+Status spawn_detached(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return fail("nothing to start");
+    }
+    std::vector<char*> raw;
+    for (const std::string& argument : argv) {
+        raw.push_back(const_cast<char*>(argument.c_str()));
+    }
+    raw.push_back(nullptr);
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, raw[0], nullptr, nullptr, raw.data(), environ);
+    if (result != 0) {
+        return fail(fmt::format("cannot start {}: {}", argv[0], std::strerror(result)));
+    }
+    reap_when_done(child);
+    return {};
+}
+
+Status XdgOpener::open_url(std::string_view address) {
+    if (address.empty() || address.front() == '-') {
+        return fail(fmt::format("refusing to open \"{}\"", address));
+    }
+    return spawn_detached({open_command, std::string(address)});
+}
+
+Status XdgOpener::open_path(const std::filesystem::path& path) {
+    if (path.empty()) {
+        return fail("refusing to open an empty path");
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        return fail(fmt::format("cannot open {}: {}", path.string(), error.message()));
+    }
+    return spawn_detached({open_command, absolute.string()});
+}
+
+Status XdgOpener::reveal_item_in_dir(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || path.empty()) {
+        return fail(fmt::format("cannot reveal \"{}\"", path.string()));
+    }
+    if (show_in_file_manager(absolute)) {
+        return {};
+    }
+    return open_path(absolute.parent_path());
+}
+
+}  // namespace corvella_shell::framework::facilities

@@ -1,0 +1,33 @@
+#pragma once
+// The opener facility: addresses and files go to the desktop's handlers
+// through `xdg-open`, started without a shell and not waited for; revealing
+// a file asks the file manager over D-Bus and falls back to opening its
+// folder.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/api/facilities.hpp"
+#include "framework/core/error.hpp"
+
+namespace corvella_shell::framework::facilities {
+
+// Starts `argv[0]` (looked up on PATH) with `argv`, without a shell, and
+// returns once it runs; a helper thread reaps it when it ends.
+Status spawn_detached(const std::vector<std::string>& argv);
+
+class XdgOpener final : public Opener {
+  public:
+    // An address: refused when empty or starting with "-", which the
+    // helper would read as an option.
+    Status open_url(std::string_view address) override;
+    // A file, made absolute first so that no name reads as an option.
+    Status open_path(const std::filesystem::path& path) override;
+    // org.freedesktop.FileManager1.ShowItems on the session bus; when no
+    // file manager answers, the file's folder is opened instead.
+    Status reveal_item_in_dir(const std::filesystem::path& path) override;
+};
+
+}  // namespace corvella_shell::framework::facilities

@@ -1,0 +1,79 @@
+#pragma once
+// The window-state store: remembered geometry per window label, kept in a
+// JSON file in the per-application config folder.
+//
+// The file holds one object per label:
+//   {"main": {"width": 1280, "height": 800, "x": 40, "y": 30,
+//             "maximized": false, "visible": true, "decorated": true,
+//             "fullscreen": false}}
+// A missing, unreadable or corrupt file means "nothing remembered"; an
+// entry with a wrong or missing field is skipped alone. Saving writes a
+// temporary file in the same folder, syncs it and renames it over the old
+// one, so a crash leaves either the old or the new file, never half of one.
+//
+// The store keeps all fields; which kinds are applied to and collected from
+// windows is the `flags` mask (STATE_* of framework/api/facilities.hpp),
+// which the platform's window glue reads through `flags()`.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/core/error.hpp"
+
+namespace corvella_shell::framework::facilities {
+
+struct WindowGeometry {
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    bool maximized = false;
+    bool visible = true;
+    bool decorated = true;
+    bool fullscreen = false;
+    friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+
+using LabelFilter = std::function<bool(std::string_view label)>;
+
+class WindowStateStore {
+  public:
+    // `filter` empty tracks every label.
+    WindowStateStore(std::filesystem::path file, std::uint32_t flags, LabelFilter filter);
+
+    // "<config folder of identifier>/<file_name>".
+    static Result<std::filesystem::path> default_file(std::string_view identifier,
+                                                      std::string_view file_name);
+
+    // Replaces what is remembered by the file's content (nothing when the
+    // file is missing or corrupt). Never fails.
+    void load();
+
+    bool tracks(std::string_view label) const;
+    std::uint32_t flags() const { return flags_; }
+    bool restores(std::uint32_t kind) const { return (flags_ & kind) != 0; }
+    const std::filesystem::path& file() const { return file_; }
+
+    // The remembered geometry of a tracked label.
+    std::optional<WindowGeometry> find(std::string_view label) const;
+    // Remembers a tracked label's geometry (untracked labels are ignored).
+    void remember(std::string_view label, const WindowGeometry& geometry);
+
+    // Writes everything remembered, atomically; creates the folder (0700).
+    Status save() const;
+
+  private:
+    std::filesystem::path file_;
+    std::uint32_t flags_;
+    LabelFilter filter_;
+    mutable std::mutex mutex_;
+    std::map<std::string, WindowGeometry, std::less<>> windows_;
+};
+
+}  // namespace corvella_shell::framework::facilities

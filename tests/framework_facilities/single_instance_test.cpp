@@ -1,0 +1,207 @@
+#include "framework/facilities/single_instance.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "framework/facilities/app_folders.hpp"
+#include "process_runner.hpp"
+
+namespace corvella_shell::framework::facilities {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+
+constexpr int exit_primary = 3;
+constexpr const char* identifier = "com.corvella.probe";
+
+sockaddr_un address_of(const std::filesystem::path& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+bool accepts_connections(const std::filesystem::path& path) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = address_of(path);
+    const bool connected =
+        connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return connected;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+  protected:
+    pid_t launch(int linger_ms, std::vector<std::string> extra = {},
+                 std::optional<std::filesystem::path> cwd = std::nullopt) {
+        ProcessOptions options;
+        options.argv = {FACILITY_PROBE, "instance", identifier, record().string(),
+                        std::to_string(linger_ms)};
+        options.argv.insert(options.argv.end(), extra.begin(), extra.end());
+        options.env["XDG_RUNTIME_DIR"] = runtime_dir.path().string();
+        options.cwd = std::move(cwd);
+        const pid_t pid = start_process(options);
+        started.push_back(pid);
+        return pid;
+    }
+
+    void TearDown() override {
+        for (pid_t pid : started) {
+            stop_process(pid);
+        }
+    }
+
+    std::filesystem::path socket() const {
+        return runtime_dir.path() / (std::string(identifier) + ".sock");
+    }
+    std::filesystem::path record() const { return runtime_dir.path() / "launches.jsonl"; }
+
+    TempFolder runtime_dir;
+    std::vector<pid_t> started;
+};
+
+TEST_F(SingleInstanceTest, SecondLaunchHandsOverArgumentsAndWorkingFolderAndExitsZero) {
+    const pid_t first = launch(5000);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket()); }));
+
+    TempFolder elsewhere;
+    const pid_t second = launch(0, {"--open", "two words", ""}, elsewhere.path());
+    EXPECT_EQ(wait_for_exit(second, 10s), 0);
+
+    ASSERT_TRUE(eventually([&] { return read_lines(record()).size() == 1; }));
+    const auto launch_record = nlohmann::json::parse(read_lines(record()).front());
+    const auto argv = launch_record["argv"].get<std::vector<std::string>>();
+    ASSERT_GE(argv.size(), 3U);
+    EXPECT_EQ(std::vector<std::string>(argv.end() - 3, argv.end()),
+              (std::vector<std::string>{"--open", "two words", ""}));
+    EXPECT_EQ(launch_record["cwd"], std::filesystem::canonical(elsewhere.path()).string());
+
+    EXPECT_EQ(wait_for_exit(first, 0ms), std::nullopt) << "the first instance keeps running";
+}
+
+TEST_F(SingleInstanceTest, SimultaneousLaunchesEndWithExactlyOneInstance) {
+    constexpr int launches = 8;
+    std::vector<pid_t> pids;
+    for (int index = 0; index < launches; ++index) {
+        pids.push_back(launch(3000, {"launch " + std::to_string(index)}));
+    }
+    int primaries = 0;
+    int handed_over = 0;
+    for (pid_t pid : pids) {
+        const std::optional<int> code = wait_for_exit(pid, 20s);
+        ASSERT_TRUE(code.has_value());
+        primaries += *code == exit_primary ? 1 : 0;
+        handed_over += *code == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(primaries, 1);
+    EXPECT_EQ(handed_over, launches - 1);
+    EXPECT_EQ(read_lines(record()).size(), static_cast<std::size_t>(launches - 1));
+}
+
+TEST_F(SingleInstanceTest, StaleSocketOfADeadInstanceIsReplaced) {
+    // A socket file with nobody listening, as a crashed instance leaves it.
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = address_of(socket());
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(stale);
+    ASSERT_TRUE(std::filesystem::is_socket(socket()));
+
+    const pid_t first = launch(1500);
+    ASSERT_TRUE(eventually([&] { return accepts_connections(socket()); }))
+        << "the first launch listens in place of the stale socket";
+    const pid_t second = launch(0, {"after recovery"});
+    EXPECT_EQ(wait_for_exit(second, 10s), 0);
+    EXPECT_EQ(wait_for_exit(first, 10s), exit_primary);
+    EXPECT_EQ(read_lines(record()).size(), 1U);
+}
+
+TEST_F(SingleInstanceTest, SomethingElseAtTheSocketPathIsLeftAloneAndRefused) {
+    std::ofstream(socket()) << "not a socket";
+    const pid_t probe = launch(0);
+    EXPECT_EQ(wait_for_exit(probe, 10s), 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(socket()));
+}
+
+TEST_F(SingleInstanceTest, SilentOrGarbledPeersDoNotStopTheListener) {
+    const pid_t first = launch(8000);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket()); }));
+    sockaddr_un address = address_of(socket());
+    // One peer says nothing and stays connected; another announces a huge frame.
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int garbled = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(garbled, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const char huge[] = {'\x7f', '\xff', '\xff', '\xff'};
+    ASSERT_EQ(write(garbled, huge, sizeof huge), 4);
+
+    const pid_t second = launch(0, {"still served"});
+    EXPECT_EQ(wait_for_exit(second, 10s), 0);
+    EXPECT_TRUE(eventually([&] { return read_lines(record()).size() == 1; }));
+    close(silent);
+    close(garbled);
+    stop_process(first);
+}
+
+TEST(LaunchMessageTest, RoundTripsAndRejectsDamagedPayloads) {
+    const LaunchMessage message{{"/usr/bin/corvella", "", "ünïcode", std::string("nul\0byte", 8)},
+                                "/home/user"};
+    const Result<std::string> frame = encode_launch(message);
+    ASSERT_TRUE(frame.has_value());
+    const std::string_view header(frame->data(), launch_frame_header_size);
+    ASSERT_EQ(launch_payload_size(header), frame->size() - launch_frame_header_size);
+    const std::string payload = frame->substr(launch_frame_header_size);
+    EXPECT_EQ(decode_launch_payload(payload), message);
+
+    const std::vector<std::string> damaged{
+        "",                                               // nothing at all
+        payload.substr(0, payload.size() - 1),            // truncated
+        payload + "x",                                    // bytes left over
+        std::string("\xff\xff\xff\xff", 4) + "\0\0\0\0",  // counts more than it holds
+    };
+    for (const std::string& bytes : damaged) {
+        EXPECT_FALSE(decode_launch_payload(bytes).has_value()) << testing::PrintToString(bytes);
+    }
+    EXPECT_FALSE(launch_payload_size(std::string("\x7f\xff\xff\xff", 4)).has_value());
+}
+
+TEST(RuntimeFolderTest, UsesXdgRuntimeDirElseAPrivateFolderThatMustBeOurs) {
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/4242");
+        EXPECT_EQ(runtime_folder("app"), std::filesystem::path("/run/user/4242"));
+    }
+    const std::string id = "corvella-folder-test-" + std::to_string(getpid());
+    const std::filesystem::path fallback =
+        std::filesystem::path("/tmp") / (id + "-" + std::to_string(getuid()));
+    std::filesystem::remove_all(fallback);
+    {
+        ScopedEnv relative("XDG_RUNTIME_DIR", "relative/dir");  // not absolute: ignored
+        EXPECT_EQ(runtime_folder(id), fallback);
+    }
+    ScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_EQ(runtime_folder(id), fallback);
+    struct stat info {};
+    ASSERT_EQ(lstat(fallback.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700U);
+
+    chmod(fallback.c_str(), 0755);  // opened to others: refused
+    EXPECT_FALSE(runtime_folder(id).has_value());
+    std::filesystem::remove_all(fallback);
+    std::filesystem::create_directory_symlink("/tmp", fallback);  // not a real folder: refused
+    EXPECT_FALSE(runtime_folder(id).has_value());
+    std::filesystem::remove(fallback);
+
+    for (const char* bad : {"", ".", "..", "../escape", "a/b", "white space"}) {
+        EXPECT_FALSE(runtime_folder(bad).has_value()) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace corvella_shell::framework::facilities
