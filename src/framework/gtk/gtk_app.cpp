@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "framework/api/command.hpp"
@@ -82,6 +81,7 @@ Result<std::shared_ptr<GtkApp>> GtkApp::create(AppSpec spec, Context context) {
 }
 
 Status GtkApp::initialise() {
+    runtime_ = Runtime::start(main_thread_dispatcher());
     if (context_.assets) {
         context_.assets->setup();
     }
@@ -206,7 +206,7 @@ void GtkApp::menu_item_activated(const std::string& id) {
 }
 
 void GtkApp::run_off_main(std::function<void()> job) {
-    std::thread([job = std::move(job)] { catch_panic(job); }).detach();
+    runtime_->post(std::move(job));
 }
 
 void GtkApp::dispatch_page_call(CommandRequest request, Responder responder) {
