@@ -91,6 +91,8 @@ class DesktopTest(unittest.TestCase):
             page.wait_for_output("loaded https://corvella.test/", timeout=10)
             self.assertNotIn("failed", page.stdout())
             fixture.wait_for_request(r"/assets/index-a1b2c3d4\.js")
+            window = x11.wait_for_window(title="^webkit probe$", pid=page.pid)
+            x11.wait_until_drawn(window)
             x11.screenshot("webkit-console")
 
     def test_keyring_stores_and_finds_a_secret_without_a_prompt(self):

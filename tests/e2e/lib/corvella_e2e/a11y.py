@@ -5,15 +5,27 @@ GTK names a message dialog's accessible after its kind ("Information", "Warning"
 the window of the same process that lies where the accessible says it is.
 """
 
+import functools
 import warnings
 from dataclasses import dataclass
 
-# pyatspi's own wrappers call Atspi functions that the library has deprecated.
-warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
-import pyatspi  # noqa: E402
+import pyatspi
 
 from . import x11
 from .waits import wait_until
+
+def _quiet(function):
+    """pyatspi's own wrappers call Atspi functions that the library has deprecated; those
+    warnings say nothing about the test (unittest would show every one of them)."""
+
+    @functools.wraps(function)
+    def call(*args, **kwargs):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            return function(*args, **kwargs)
+
+    return call
+
 
 DIALOG_ROLES = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
 MAX_DEPTH = 30
@@ -61,6 +73,7 @@ class Dialog:
     buttons: list
     window: object
 
+    @_quiet
     def press(self, label):
         """Presses the button with this accessible name (its label)."""
         for node in descendants(self.accessible):
@@ -98,6 +111,7 @@ def read_dialog(accessible, pid):
     return Dialog(accessible, accessible.name, title, texts, buttons, window)
 
 
+@_quiet
 def find_dialogs(application=None):
     """The showing dialogs (alerts included) of one application (by accessible name,
     usually the program name) or of all of them."""
