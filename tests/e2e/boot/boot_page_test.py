@@ -123,6 +123,10 @@ class BootPageTest(unittest.TestCase):
         started = Fixture.now()
         with start_app() as app:
             attempt = self.wait_attempts(started, 1, timeout=20)[0]
+            connecting = boot_page.wait_for(app.pid, lambda s: s.spinner, "the spinner")
+            self.assertEqual(connecting.status, "Connecting to the server…")
+            self.assertIsNone(connecting.retry)
+            x11.screenshot("boot-page-connecting")
             boot_page.wait_offline(app.pid, timeout=15)
             # The 10 s limit runs from the request's start, a little before the host
             # logs it; the offline state shows once the limit has passed.
