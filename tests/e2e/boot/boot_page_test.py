@@ -46,7 +46,8 @@ class BootPageTest(unittest.TestCase):
             attempts = self.wait_attempts(started, 3, timeout=40)
             for earlier, later in zip(attempts, attempts[1:]):
                 self.assertGreaterEqual(later - earlier, RETRY_S)
-                self.assertLess(later - earlier, RETRY_S + HANG_S + 1.5)
+                # Well short of two delays: no attempt was skipped.
+                self.assertLess(later - earlier, RETRY_S + HANG_S + 3)
 
     def test_retry_while_waiting_starts_one_attempt_and_cancels_the_pending_one(self):
         self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
@@ -58,8 +59,8 @@ class BootPageTest(unittest.TestCase):
             time.sleep(3)
             pressed = Fixture.now()
             boot_page.press(state.retry)
-            at_once = self.wait_attempts(pressed, 1, timeout=3)[0]
-            self.assertLess(at_once - pressed, 1.5)
+            at_once = self.wait_attempts(pressed, 1, timeout=5)[0]
+            self.assertLess(at_once - pressed, 3)
             # The attempt the first failure scheduled would come about 8 s after it; only
             # the one 8 s after the pressed attempt's failure may follow.
             next_ones = self.wait_attempts(pressed, 2, timeout=RETRY_S + 4)

@@ -5,7 +5,8 @@ For each program and run: the time from starting the process to the fixture host
 first request for the console's entry script, and the peak resident memory of the
 program's whole session (the UI process with WebKit's web and network processes),
 sampled every few milliseconds until the entry script has been requested and the page
-has had a moment to settle. Caches and web data are wiped before every run, so each
+has had a moment to settle. The time of the program's first request to the host is
+printed too: for Corvella that is the boot page's connection test. Caches and web data are wiped before every run, so each
 one is a cold start of the program (the system's file cache stays warm). Prints the
 medians and the ratios to the bare window.
 
@@ -61,19 +62,20 @@ def one_run(fixture, name, argv):
     since = Fixture.now()
     started = time.monotonic()
     program = Program(argv, env=environment("en-US"), name=name)
-    peak, entry_at, settled = 0, None, None
+    peak, entry_at, first_at, settled = 0, None, None, None
     try:
         while True:
             peak = max(peak, session_rss(program.pid))
             now = time.monotonic()
             if entry_at is None:
-                request = next((r for r in fixture.requests(since) if r["path"] == ENTRY_SCRIPT),
-                               None)
-                if request is not None:
-                    entry_at = request["time"] - since
+                requests = fixture.requests(since)
+                entry = next((r for r in requests if r["path"] == ENTRY_SCRIPT), None)
+                if entry is not None:
+                    first_at = min(r["time"] for r in requests) - since
+                    entry_at = entry["time"] - since
                     settled = now + SETTLE_S
             elif now >= settled:
-                return entry_at, peak
+                return entry_at, peak, first_at
             if now - started > TIMEOUT_S:
                 raise RuntimeError(f"{name}: no request for the entry script in {TIMEOUT_S} s")
             if not program.running():
@@ -103,14 +105,16 @@ def main():
         for name, argv in programs.items():
             results[name].append(one_run(fixture, name, argv))
 
-    base_time = statistics.median(t for t, _ in results["bare-webview"])
-    base_rss = statistics.median(m for _, m in results["bare-webview"])
+    base_time = statistics.median(t for t, _, _ in results["bare-webview"])
+    base_rss = statistics.median(m for _, m, _ in results["bare-webview"])
     print(f"start-up benchmark: {runs} runs each, medians")
-    print(f"{'program':<14}{'entry script (ms)':>19}{'ratio':>8}{'peak RSS (MiB)':>16}{'ratio':>8}")
+    print(f"{'program':<14}{'first request (ms)':>20}{'entry script (ms)':>19}{'ratio':>8}"
+          f"{'peak RSS (MiB)':>16}{'ratio':>8}")
     for name, samples in results.items():
-        seconds = statistics.median(t for t, _ in samples)
-        rss = statistics.median(m for _, m in samples)
-        print(f"{name:<14}{seconds * 1000:>19.0f}{seconds / base_time:>8.2f}"
+        first = statistics.median(f for _, _, f in samples)
+        seconds = statistics.median(t for t, _, _ in samples)
+        rss = statistics.median(m for _, m, _ in samples)
+        print(f"{name:<14}{first * 1000:>20.0f}{seconds * 1000:>19.0f}{seconds / base_time:>8.2f}"
               f"{rss / 2**20:>16.1f}{rss / base_rss:>8.2f}")
     return 0
 
