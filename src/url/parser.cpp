@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "url/host.hpp"
+#include "url/percent_encode.hpp"
 #include "url/text.hpp"
 #include "url/url.hpp"
 
