@@ -188,6 +188,13 @@ int run(bool skip_dialog) {
 
     Result<App> app =
         AppBuilder()
+            .single_instance([](AppHandle, std::vector<std::string> argv, std::string) {
+                print_line("second_launch_arguments=" + std::to_string(argv.size()));
+            })
+            .window_state({".window-state.json", STATE_ALL,
+                           [](std::string_view label) { return label == "main"; }})
+            .opener()
+            .process()
             .on_page_command([skip_dialog](const CommandRequest& request, Responder& responder) {
                 return handle_command(request, responder, skip_dialog);
             })
