@@ -84,6 +84,8 @@ void run() {
 
     Result<framework::App> app = builder.build(std::move(context));
     if (!app) {
+        // Also on standard error: without a display the dialog cannot appear.
+        std::fputs(("corvella: " + app.error().display() + "\n").c_str(), stderr);
         show_startup_error(app.error().display());
         std::exit(EXIT_BUILD_FAILED);
     }
