@@ -64,12 +64,16 @@ std::optional<Url> parse(std::string_view input, std::string_view base);
 
 // The basic URL parser with a state override: modifies `url` in place and
 // returns false on failure (the record may then be partly changed only where
-// the URL Standard itself leaves it so; the setters rely on that).
+// the URL Standard itself leaves it so; the setters rely on that). Starting in
+// the OpaquePath state turns the URL's path into opaque text first.
 bool parse_with_state_override(std::string_view input, Url& url, ParseState state_override);
 
 class Url {
   public:
     Url() = default;
+    // A record with this scheme and nothing else, not checked: the starting
+    // point for canonicalising one component with a state override.
+    static Url with_scheme(std::string_view scheme);
 
     // URL API getters (the text a browser's URL object shows).
     std::string href() const;

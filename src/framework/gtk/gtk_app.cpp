@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 
 #include <cstdlib>
-#include <thread>
 
 #include "framework/api/command.hpp"
 #include "framework/core/panic.hpp"
@@ -56,6 +55,7 @@ Result<std::shared_ptr<GtkApp>> GtkApp::create(AppSpec spec, Context context) {
 }
 
 Status GtkApp::initialise() {
+    runtime_ = Runtime::start(main_thread_dispatcher());
     if (context_.assets) {
         context_.assets->setup();
     }
@@ -179,7 +179,7 @@ void GtkApp::menu_item_activated(const std::string& id) {
 }
 
 void GtkApp::run_off_main(std::function<void()> job) {
-    std::thread([job = std::move(job)] { catch_panic(job); }).detach();
+    runtime_->post(std::move(job));
 }
 
 void GtkApp::dispatch_page_call(CommandRequest request, Responder responder) {

@@ -15,6 +15,7 @@
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
+#include "framework/runtime/runtime.hpp"
 
 namespace corvella_shell::framework::gtk {
 
@@ -59,6 +60,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     Context context_;
     GObjectPtr<WebKitWebContext> web_context_;
     std::optional<Menu> menu_;
+    std::shared_ptr<Runtime> runtime_;
     RunHandler run_handler_;
     int exit_code_ = 0;
     bool exiting_ = false;
