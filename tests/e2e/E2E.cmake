@@ -22,14 +22,11 @@ function(corvella_add_e2e_test)
   math(EXPR command_timeout "${E_TIMEOUT} - 10")
   get_filename_component(script ${E_SCRIPT} ABSOLUTE)
 
-  set(environment "")
-  if(TARGET corvella-e2e)
-    list(APPEND environment "CORVELLA_E2E_EXE=$<TARGET_FILE:corvella-e2e>")
-  endif()
+  # Generator expressions: the targets are looked up when the build is generated, so
+  # they may be defined anywhere in the tree, before or after the test.
+  set(environment
+    "$<$<TARGET_EXISTS:corvella-e2e>:CORVELLA_E2E_EXE=$<TARGET_FILE:corvella-e2e>>")
   foreach(target ${E_DEPENDS})
-    if(NOT TARGET ${target})
-      message(FATAL_ERROR "e2e test ${E_NAME}: no target ${target}")
-    endif()
     string(TOUPPER ${target} variable)
     string(MAKE_C_IDENTIFIER ${variable} variable)
     list(APPEND environment "CORVELLA_E2E_BIN_${variable}=$<TARGET_FILE:${target}>")

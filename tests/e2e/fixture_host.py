@@ -44,7 +44,7 @@ The control API (plain HTTP on --control, never affected by the modes):
   POST /control/scenario               merge the posted members into it
   POST /control/reset                  back to the start scenario; logs emptied
   GET  /control/requests[?since=T]     the request log: time, scheme, host, port,
-                                       method, path, status
+                                       method, path, headers (lower-case names), status
   GET  /control/reports[?since=T]      the reports pages posted
 """
 
@@ -201,6 +201,7 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             "port": self.server.port,
             "method": self.command,
             "path": self.path,
+            "headers": {name.lower(): value for name, value in self.headers.items()},
         }
         mode = self.state.mode_for(self.server.port)
         reporting = path in REPORTING_PATHS

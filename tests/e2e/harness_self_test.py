@@ -91,7 +91,25 @@ class DesktopTest(unittest.TestCase):
             page.wait_for_output("loaded https://corvella.test/", timeout=10)
             self.assertNotIn("failed", page.stdout())
             fixture.wait_for_request(r"/assets/index-a1b2c3d4\.js")
+            window = x11.wait_for_window(title="^webkit probe$", pid=page.pid)
+            x11.wait_until_drawn(window)
             x11.screenshot("webkit-console")
+
+    def test_accessibility_reads_and_presses_web_content(self):
+        fixture = Fixture()
+        fixture.reset()
+        button_page = ('<!doctype html><title>Offline</title><script src="/fixture/report.js"></script>'
+                       '<p id="status">You are offline</p>'
+                       '<button id="retry" onclick="fixtureReport(\'retry\')">Retry</button>')
+        fixture.scenario(routes={"/offline": {"body": button_page}})
+        with probe("webkit_page.py", url("/offline"), name="webkit-a11y"):
+            paragraph = a11y.wait_for_node(role="paragraph", element_id="status", timeout=40)
+            self.assertEqual(a11y.text(paragraph), "You are offline")
+            since = Fixture.now()
+            a11y.press(a11y.wait_for_node(role="push button", name="Retry"))
+            fixture.wait_for_report("retry", since)
+            request = fixture.wait_for_request("/offline")
+            self.assertIn("WebKit", request["headers"]["user-agent"])
 
     def test_keyring_stores_and_finds_a_secret_without_a_prompt(self):
         store = subprocess.run(["secret-tool", "store", "--label=Corvella e2e", "service", "corvella-e2e",

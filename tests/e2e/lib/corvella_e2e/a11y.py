@@ -5,15 +5,27 @@ GTK names a message dialog's accessible after its kind ("Information", "Warning"
 the window of the same process that lies where the accessible says it is.
 """
 
+import functools
 import warnings
 from dataclasses import dataclass
 
-# pyatspi's own wrappers call Atspi functions that the library has deprecated.
-warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
-import pyatspi  # noqa: E402
+import pyatspi
 
 from . import x11
 from .waits import wait_until
+
+def _quiet(function):
+    """pyatspi's own wrappers call Atspi functions that the library has deprecated; those
+    warnings say nothing about the test (unittest would show every one of them)."""
+
+    @functools.wraps(function)
+    def call(*args, **kwargs):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            return function(*args, **kwargs)
+
+    return call
+
 
 DIALOG_ROLES = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
 MAX_DEPTH = 30
@@ -61,15 +73,71 @@ class Dialog:
     buttons: list
     window: object
 
+    @_quiet
     def press(self, label):
         """Presses the button with this accessible name (its label)."""
         for node in descendants(self.accessible):
             if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == label:
-                action = node.queryAction()
-                names = [action.getName(i) for i in range(action.nActions)]
-                action.doAction(names.index("click") if "click" in names else 0)
+                press(node)
                 return
         raise LookupError(f"no button {label!r} in the dialog (buttons: {self.buttons})")
+
+
+@_quiet
+def press(node):
+    """Runs an accessible's click action (its first action when it has no "click")."""
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    action.doAction(names.index("click") if "click" in names else 0)
+
+
+@_quiet
+def text(node):
+    """What an accessible shows: its text content where it has one (web paragraphs
+    have no name), else its name."""
+    try:
+        content = node.queryText()
+        return content.getText(0, content.characterCount)
+    except NotImplementedError:
+        return node.name
+
+
+def _element_id(node):
+    """The HTML id of a web element (WebKit exposes it as the attribute "id")."""
+    for attribute in node.getAttributes():
+        key, _, value = attribute.partition(":")
+        if key == "id":
+            return value
+    return None
+
+
+@_quiet
+def find_nodes(application=None, role=None, name=None, element_id=None):
+    """Accessibles anywhere in the trees of one application (or all of them), web page
+    content included, that match every criterion given: role by name ("push button",
+    "paragraph", ...), accessible name, HTML id."""
+    found = []
+    for app in applications():
+        if application is not None and app.name != application:
+            continue
+        for node in descendants(app):
+            try:
+                if role is not None and node.getRoleName() != role:
+                    continue
+                if name is not None and node.name != name:
+                    continue
+                if element_id is not None and _element_id(node) != element_id:
+                    continue
+            except Exception:  # noqa: BLE001 - gone while we looked
+                continue
+            found.append(node)
+    return found
+
+
+def wait_for_node(timeout=20, **criteria):
+    """The first accessible matching find_nodes's criteria, once there is one."""
+    return wait_until(lambda: next(iter(find_nodes(**criteria)), None), timeout,
+                      f"an accessible with {criteria}", interval=0.25)
 
 
 def _window_of(accessible, pid):
@@ -98,6 +166,7 @@ def read_dialog(accessible, pid):
     return Dialog(accessible, accessible.name, title, texts, buttons, window)
 
 
+@_quiet
 def find_dialogs(application=None):
     """The showing dialogs (alerts included) of one application (by accessible name,
     usually the program name) or of all of them."""

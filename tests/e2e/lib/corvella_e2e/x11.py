@@ -5,8 +5,10 @@ minimum-size hints behave as on a desktop. Geometry is the client area (what the
 program calls its inner size), in root coordinates.
 """
 
+import os
 import re
 import subprocess
+import tempfile
 from dataclasses import dataclass
 
 from .environment import artifact_path
@@ -80,6 +82,12 @@ def minimum_size(window):
     return (int(match.group(1)), int(match.group(2))) if match else None
 
 
+def transient_for(window):
+    """The window that this one is a dialog of (WM_TRANSIENT_FOR), or None."""
+    match = re.search(r"window id # (0x[0-9a-f]+)", _property(window, "WM_TRANSIENT_FOR"))
+    return int(match.group(1), 16) if match else None
+
+
 def is_minimized(window):
     return "Iconic" in _property(window, "WM_STATE") or "_NET_WM_STATE_HIDDEN" in _property(window, "_NET_WM_STATE")
 
@@ -111,7 +119,9 @@ def resize(window, width, height):
 
 
 def close(window):
-    _run("xdotool", "windowclose", str(window), check=False)
+    """Asks the window to close, as its title bar's close button does (the program sees a
+    delete request and may refuse it; nothing is destroyed behind its back)."""
+    _run("wmctrl", "-i", "-c", hex(window))
 
 
 def key(window, *keys):
@@ -124,3 +134,18 @@ def screenshot(name, window=None):
     path = artifact_path(f"{name}.png")
     _run("import", "-window", "root" if window is None else str(window), path)
     return path
+
+
+def _drawn(window):
+    """Whether the window shows more than one colour (a fresh WebKit view is one flat
+    background until its first paint)."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "window.png")
+        _run("import", "-window", str(window), path)
+        deviation = _run("convert", path, "-format", "%[fx:standard_deviation]", "info:")
+    return float(deviation) > 0
+
+
+def wait_until_drawn(window, timeout=15):
+    """Waits for the window's first paint (screenshots taken before it are blank)."""
+    wait_until(lambda: _drawn(window), timeout, f"window {window} to be drawn", interval=0.25)
