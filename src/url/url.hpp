@@ -143,8 +143,12 @@ class Url {
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 bool is_special_scheme(std::string_view scheme);
 
-// The URL Standard's domain to ASCII (UTS #46 processing through ICU, then the
-// forbidden-domain-code-point check). Empty optional on failure.
+// The URL Standard's domain to ASCII: UTS #46 processing through ICU, then the
+// forbidden-domain-code-point check. Empty optional on failure. Without
+// `be_strict`, an all-ASCII domain is only lower-cased ("xn--" labels stay as
+// written, as browsers keep them), and a domain that needs IDNA processing
+// fails when longer than 4096 bytes (no such name can resolve, and ICU's cost
+// grows quadratically with the number of labels).
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict = false);
 
 // UTF-8 percent-encodes every code point of `input` that is in `set`. With

@@ -11,9 +11,11 @@
 #include "framework/api/command.hpp"
 #include "framework/core/panic.hpp"
 #include "framework/gtk/asset_protocol.hpp"
+#include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/downloads.hpp"
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
+#include "framework/gtk/ipc_scheme.hpp"
 
 namespace corvella_shell::framework::gtk {
 namespace {
@@ -88,6 +90,8 @@ Status GtkApp::initialise() {
     web_context_ = adopt(webkit_web_context_new());
     follow_preferred_languages(web_context_.get());
     register_asset_protocol(web_context_.get(), context_.assets, context_.content_security_policy);
+    bridge_secret_ = new_bridge_secret();
+    register_ipc_scheme(web_context_.get());
     connect_downloads(web_context_.get());
     set_default_icon(context_.default_icon);
     if (spec_.menu) {

@@ -41,6 +41,8 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     WebKitWebContext* web_context() const { return web_context_.get(); }
     const Context& context() const { return context_; }
     const std::optional<Menu>& menu() const { return menu_; }
+    // What the bridge's relay proves a call with (see bridge_script.hpp).
+    const std::string& bridge_secret() const { return bridge_secret_; }
     AppHandle handle() { return AppHandle(shared_from_this()); }
     // A page call that passed the bridge's secret check: admission, then
     // the command handler off the main thread.
@@ -60,6 +62,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     Context context_;
     GObjectPtr<WebKitWebContext> web_context_;
     std::optional<Menu> menu_;
+    std::string bridge_secret_;
     std::shared_ptr<Runtime> runtime_;
     RunHandler run_handler_;
     int exit_code_ = 0;

@@ -9,8 +9,8 @@
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/gtk_app.hpp"
 #include "framework/gtk/gtk_platform.hpp"
+#include "framework/gtk/ipc_scheme.hpp"
 #include "framework/gtk/menu_bar.hpp"
-#include "framework/gtk/script_reply.hpp"
 #include "framework/protocol/call_origin.hpp"
 #include "url/url.hpp"
 
@@ -21,6 +21,8 @@ constexpr double ZOOM_STEP = 0.1;
 constexpr double ZOOM_MIN = 0.3;
 constexpr double ZOOM_MAX = 5.0;
 constexpr const char* WINDOW_KEY = "corvella-window";
+// Larger request bodies are refused: page arguments are small.
+constexpr std::size_t MAX_CALL_BYTES = 16u << 20;
 
 GtkWindowCore* core_of(gpointer data) {
     return static_cast<GtkWindowCore*>(data);
@@ -49,11 +51,6 @@ void close_request_cb(WebKitWebView*, gpointer data) {
 
 gboolean key_press_cb(GtkWidget*, GdkEventKey* event, gpointer data) {
     return core_of(data)->on_key_press(event);
-}
-
-gboolean bridge_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                   gpointer data) {
-    return core_of(data)->on_bridge_message(message, reply);
 }
 
 void destroy_cb(GtkWidget*, gpointer data) {
@@ -97,7 +94,7 @@ class GtkRelatedWebview final : public RelatedWebview {
 }  // namespace
 
 GtkWindowCore::GtkWindowCore(std::shared_ptr<GtkApp> app, WindowSpec spec)
-    : app_(app), spec_(std::move(spec)), secret_(new_bridge_secret()) {}
+    : app_(app), spec_(std::move(spec)) {}
 
 GtkWindowCore::~GtkWindowCore() = default;
 
@@ -114,7 +111,7 @@ Result<std::shared_ptr<GtkWindowCore>> GtkWindowCore::create(const std::shared_p
 Status GtkWindowCore::create_widgets() {
     std::shared_ptr<GtkApp> app = app_.lock();
     content_manager_ = adopt(webkit_user_content_manager_new());
-    install_user_scripts(content_manager_.get());
+    install_user_scripts(content_manager_.get(), app->bridge_secret());
 
     WebKitWebView* view = nullptr;
     auto* related = dynamic_cast<GtkRelatedWebview*>(spec_.related_webview.get());
@@ -167,20 +164,25 @@ Status GtkWindowCore::create_widgets() {
     return {};
 }
 
-void GtkWindowCore::install_user_scripts(WebKitUserContentManager* manager) {
-    auto add = [manager](const std::string& source) {
+void GtkWindowCore::install_user_scripts(WebKitUserContentManager* manager,
+                                         const std::string& bridge_secret) {
+    auto add = [manager](const std::string& source, const char* world) {
         WebKitUserScript* script =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            world == nullptr
+                ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                         nullptr)
+                : webkit_user_script_new_for_world(
+                      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
     };
-    add(bridge_script(secret_));
+    add(page_bridge_script(), nullptr);
+    add(relay_bridge_script(bridge_secret), BRIDGE_WORLD);
     for (const std::string& source : spec_.initialization_scripts) {
-        add(source);
+        add(source, nullptr);
     }
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, BRIDGE_HANDLER,
-                                                                           nullptr);
 }
 
 void GtkWindowCore::connect_signals() {
@@ -190,9 +192,6 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view, "close", G_CALLBACK(close_request_cb), this);
-    g_signal_connect(content_manager_.get(),
-                     fmt::format("script-message-with-reply-received::{}", BRIDGE_HANDLER).c_str(),
-                     G_CALLBACK(bridge_cb), this);
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(key_press_cb), this);
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(destroy_cb), this);
 }
@@ -427,30 +426,25 @@ gboolean GtkWindowCore::on_key_press(GdkEventKey* event) {
     return TRUE;
 }
 
-gboolean GtkWindowCore::on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+void GtkWindowCore::on_bridge_request(WebKitURISchemeRequest* request) {
+    std::shared_ptr<GtkApp> app = app_.lock();
     std::optional<BridgeCall> call;
-    if (jsc_value_is_string(message)) {
-        GCharPtr text(jsc_value_to_string(message));
-        call = read_bridge_call(text.get(), secret_);
+    if (app && g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0) {
+        if (std::optional<std::string> body = read_ipc_body(request, MAX_CALL_BYTES)) {
+            call = read_bridge_call(*body, app->bridge_secret());
+        }
     }
     if (!call) {
-        // Not from this webview's own bridge (a sub-frame posting directly).
-        webkit_script_message_reply_return_error_message(reply, "invalid command bridge call");
-        return TRUE;
-    }
-    std::shared_ptr<GtkApp> app = app_.lock();
-    if (!app) {
-        webkit_script_message_reply_return_error_message(reply, "the application has ended");
-        return TRUE;
+        // Not from the bridge's relay (a sub-frame or page posting directly).
+        finish_ipc_request(request, false, "invalid command bridge call");
+        return;
     }
     const char* uri = webkit_web_view_get_uri(webview_.get());
-    CommandRequest request{call->command,         spec_.label,
+    CommandRequest command{call->command,         spec_.label,
                            spec_.label,           call_origin_for(uri != nullptr ? uri : ""),
                            std::move(call->args), handle()};
-    Responder responder(request.command,
-                        std::make_shared<ScriptReplySink>(reply, jsc_value_get_context(message)));
-    app->dispatch_page_call(std::move(request), std::move(responder));
-    return TRUE;
+    Responder responder(command.command, std::make_shared<SchemeReplySink>(request));
+    app->dispatch_page_call(std::move(command), std::move(responder));
 }
 
 bool GtkWindowCore::handle_download(DownloadEvent& event) {
@@ -462,7 +456,6 @@ void GtkWindowCore::on_destroyed() {
         return;
     }
     g_signal_handlers_disconnect_by_data(webview_.get(), this);
-    g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
     g_signal_handlers_disconnect_by_data(window_.get(), this);
     g_object_set_data(G_OBJECT(webview_.get()), WINDOW_KEY, nullptr);
     if (std::shared_ptr<GtkApp> app = app_.lock()) {

@@ -51,13 +51,14 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     void on_ready_to_show();
     void on_title_changed();
     gboolean on_key_press(GdkEventKey* event);
-    gboolean on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply);
+    // A call posted to the IPC scheme by this webview.
+    void on_bridge_request(WebKitURISchemeRequest* request);
     void on_destroyed();
 
   private:
     GtkWindowCore(std::shared_ptr<GtkApp> app, WindowSpec spec);
     Status create_widgets();
-    void install_user_scripts(WebKitUserContentManager* manager);
+    void install_user_scripts(WebKitUserContentManager* manager, const std::string& bridge_secret);
     void connect_signals();
     // Runs `operation` on the main thread while the window exists.
     Status on_main(const std::function<Status()>& operation);
@@ -65,7 +66,6 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
 
     std::weak_ptr<GtkApp> app_;
     WindowSpec spec_;
-    std::string secret_;
     GObjectPtr<GtkWindow> window_;
     GObjectPtr<WebKitWebView> webview_;
     GObjectPtr<WebKitUserContentManager> content_manager_;

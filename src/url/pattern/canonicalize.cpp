@@ -21,6 +21,20 @@ Url record_with_opaque_path(std::string_view suffix) {
     return url ? *url : Url();
 }
 
+// Runs the URL parser from `state` on a record with an empty opaque path
+// (and, after `opened`, an empty query or fragment) and reads the result.
+template <typename Read>
+Result<std::string> canonicalize_in_opaque_record(std::string_view value, std::string_view opened,
+                                                  ParseState state, std::string_view component,
+                                                  Read read) {
+    if (value.empty())
+        return std::string();
+    Url url = record_with_opaque_path(opened);
+    if (!parse_with_state_override(value, url, state))
+        return std::unexpected(invalid_component(component, value));
+    return read(url);
+}
+
 }  // namespace
 
 Result<std::string> canonicalize_protocol(std::string_view value) {
@@ -43,7 +57,9 @@ Result<std::string> canonicalize_password(std::string_view value) {
 Result<std::string> canonicalize_hostname(std::string_view value) {
     if (value.empty())
         return std::string();
-    Url url;
+    // Hostnames read as those of special schemes: domains go through IDNA
+    // and forbidden code points are refused, as browsers match them.
+    Url url = parse("http://dummy.test").value_or(Url());
     if (!parse_with_state_override(value, url, ParseState::Hostname)) {
         return std::unexpected(invalid_component("hostname", value));
     }
@@ -96,33 +112,19 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
 }
 
 Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
-    if (value.empty())
-        return std::string();
-    Url url = record_with_opaque_path("");
-    if (!parse_with_state_override(value, url, ParseState::OpaquePath)) {
-        return std::unexpected(invalid_component("pathname", value));
-    }
-    return url.pathname();
+    return canonicalize_in_opaque_record(value, "", ParseState::OpaquePath, "pathname",
+                                         [](const Url& url) { return url.pathname(); });
 }
 
 Result<std::string> canonicalize_search(std::string_view value) {
-    if (value.empty())
-        return std::string();
-    Url url = record_with_opaque_path("?");
-    if (!parse_with_state_override(value, url, ParseState::Query)) {
-        return std::unexpected(invalid_component("search", value));
-    }
-    return url.query().value_or("");
+    return canonicalize_in_opaque_record(value, "?", ParseState::Query, "search",
+                                         [](const Url& url) { return url.query().value_or(""); });
 }
 
 Result<std::string> canonicalize_hash(std::string_view value) {
-    if (value.empty())
-        return std::string();
-    Url url = record_with_opaque_path("#");
-    if (!parse_with_state_override(value, url, ParseState::Fragment)) {
-        return std::unexpected(invalid_component("hash", value));
-    }
-    return url.fragment().value_or("");
+    return canonicalize_in_opaque_record(
+        value, "#", ParseState::Fragment, "hash",
+        [](const Url& url) { return url.fragment().value_or(""); });
 }
 
 }  // namespace corvella_shell::url::pattern

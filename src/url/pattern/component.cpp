@@ -54,6 +54,10 @@ Result<Component> Component::compile(std::string_view input, const EncodingCallb
     for (const Part& part : *parts) {
         if (part.type == PartType::Regexp)
             component.has_regexp_groups_ = true;
+        if (part.type != PartType::FixedText) {
+            component.empty_means_unmatched_.push_back(part.modifier == Modifier::Optional &&
+                                                       part.prefix.empty() && part.suffix.empty());
+        }
     }
     return component;
 }
@@ -75,7 +79,9 @@ std::optional<Groups> Component::match(std::string_view input) const {
     for (std::size_t i = 0; i < count; ++i) {
         const re2::StringPiece& capture = captures[i + 1];
         GroupValue value;
-        if (capture.data() != nullptr)
+        const bool unmatched =
+            capture.data() == nullptr || (capture.empty() && empty_means_unmatched_[i]);
+        if (!unmatched)
             value.emplace(capture.data(), capture.size());
         groups.emplace_back(group_names_[i], std::move(value));
     }

@@ -48,6 +48,10 @@ class Component {
     std::string pattern_string_;
     std::string regexp_source_;
     std::vector<std::string> group_names_;
+    // Per group: a bare optional group "(...)?". ECMAScript never lets an
+    // optional iteration match the empty string, so such a group is then
+    // unmatched; RE2 reports it as matched empty.
+    std::vector<bool> empty_means_unmatched_;
     bool has_regexp_groups_ = false;
     std::shared_ptr<const re2::RE2> regexp_;
 };

@@ -16,6 +16,10 @@ Result<ConsolePattern> compile_console_pattern(std::string_view constructor_text
     auto init = parse_constructor_string(constructor_text);
     if (!init)
         return std::unexpected(init.error());
+    // As for any pattern written as one string, there is no base to
+    // complete a relative one.
+    if (!init->protocol)
+        return fail("the console pattern needs a protocol");
     if (init->hostname && !init->port)
         init->port = "";
     if (absent_or_empty(init->search))

@@ -18,6 +18,7 @@ namespace {
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 // RE2 refuses larger counted repetitions.
 constexpr unsigned kMaxRepeat = 1000;
+constexpr int kMaxNesting = 256;
 
 // A set of code points as sorted, disjoint, non-adjacent closed ranges.
 class CodePointSet {
@@ -32,15 +33,18 @@ class CodePointSet {
     }
     static CodePointSet all() { return range(0, kMaxCodePoint); }
 
+    // Additions only append; the ranges are sorted and merged once, when the
+    // set is next read, so a long class costs n log n rather than n^2.
     void add(const CodePointSet& other) {
         ranges_.insert(ranges_.end(), other.ranges_.begin(), other.ranges_.end());
-        normalize();
+        normalized_ = false;
     }
     void add_range(char32_t low, char32_t high) {
         ranges_.emplace_back(low, high);
-        normalize();
+        normalized_ = false;
     }
     CodePointSet complement() const {
+        normalize();
         CodePointSet result;
         char32_t next = 0;
         bool open = true;
@@ -80,9 +84,13 @@ class CodePointSet {
     }
 
   private:
-    std::vector<Range> ranges_;
+    mutable std::vector<Range> ranges_;
+    mutable bool normalized_ = true;
 
-    void normalize() {
+    void normalize() const {
+        if (normalized_)
+            return;
+        normalized_ = true;
         std::sort(ranges_.begin(), ranges_.end());
         std::vector<Range> merged;
         for (const Range& r : ranges_) {
@@ -310,8 +318,7 @@ class Translator {
         } else {
             out_ += "(";
         }
-        if (++depth_ > 256)
-            unsupported("groups nested too deeply");
+        enter_nesting();
         disjunction();
         --depth_;
         expect(')', "unterminated group");
@@ -555,8 +562,22 @@ class Translator {
         invalid("invalid escape");
     }
 
+    // Groups and classes nest by recursion: bound it so that hostile input
+    // cannot exhaust the stack.
+    void enter_nesting() {
+        if (++depth_ > kMaxNesting)
+            unsupported("groups or classes nested too deeply");
+    }
+
     // After '[': the class up to and including ']'.
     CodePointSet class_contents() {
+        enter_nesting();
+        CodePointSet set = class_contents_unbounded();
+        --depth_;
+        return set;
+    }
+
+    CodePointSet class_contents_unbounded() {
         const bool negated = !at_end() && peek() == '^';
         if (negated)
             ++pos_;

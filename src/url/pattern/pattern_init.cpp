@@ -1,6 +1,8 @@
 #include "url/pattern/pattern_init.hpp"
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "url/pattern/canonicalize.hpp"
 #include "url/pattern/regex_generation.hpp"
@@ -70,11 +72,10 @@ void inherit_from_base(const UrlPatternInit& init, const Url& base, InitType typ
     }
 }
 
-// A relative pathname against a base with an opaque path keeps the base's
-// path up to its last '/'.
-std::string resolve_against_opaque_base(const std::string& pathname, const Url* base,
-                                        InitType type) {
-    if (base == nullptr || !base->has_opaque_path() || is_absolute_pathname(pathname, type)) {
+// A relative pathname is resolved against the base's path: it keeps the
+// base's path up to its last '/' (a base with an opaque path has none).
+std::string resolve_against_base(const std::string& pathname, const Url* base, InitType type) {
+    if (base == nullptr || base->has_opaque_path() || is_absolute_pathname(pathname, type)) {
         return pathname;
     }
     const std::string base_path = base_value(base->pathname(), type);
@@ -84,26 +85,53 @@ std::string resolve_against_opaque_base(const std::string& pathname, const Url* 
     return base_path.substr(0, slash + 1) + pathname;
 }
 
-using Canonicalizer = Result<std::string> (*)(std::string_view);
-
-Status set_processed(std::optional<std::string>& target, const std::string& value, InitType type,
-                     Canonicalizer canonicalize) {
-    if (type == InitType::Pattern) {
-        target = value;
-        return {};
-    }
-    auto canonical = canonicalize(value);
-    if (!canonical)
-        return std::unexpected(canonical.error());
-    target = std::move(*canonical);
-    return {};
-}
-
 Result<std::string> canonicalize_pathname_for(const std::string& pathname,
                                               const std::string& protocol) {
     if (protocol.empty() || is_special_scheme(protocol))
         return canonicalize_pathname(pathname);
     return canonicalize_opaque_pathname(pathname);
+}
+
+// How one given component enters the result: `prepare` reads the value as
+// given (separators dropped, a relative path resolved); an address's value
+// is then canonicalized, seeing the components already done (the port and
+// the path depend on the protocol).
+struct FieldRule {
+    std::optional<std::string> UrlPatternInit::*field;
+    std::function<std::string(const std::string&)> prepare;
+    std::function<Result<std::string>(const std::string&, const UrlPatternInit&)> canonicalize;
+};
+
+std::vector<FieldRule> field_rules(const Url* base, InitType type) {
+    auto as_given = [](const std::string& value) { return value; };
+    auto plain = [](Result<std::string> (*canonicalize)(std::string_view)) {
+        return [canonicalize](const std::string& value, const UrlPatternInit&) {
+            return canonicalize(value);
+        };
+    };
+    return {
+        {&UrlPatternInit::protocol,
+         [](const std::string& value) {
+             return value.ends_with(':') ? value.substr(0, value.size() - 1) : value;
+         },
+         plain(canonicalize_protocol)},
+        {&UrlPatternInit::username, as_given, plain(canonicalize_username)},
+        {&UrlPatternInit::password, as_given, plain(canonicalize_password)},
+        {&UrlPatternInit::hostname, as_given, plain(canonicalize_hostname)},
+        {&UrlPatternInit::port, as_given,
+         [](const std::string& value, const UrlPatternInit& done) {
+             return canonicalize_port(value, done.protocol.value_or(""));
+         }},
+        {&UrlPatternInit::pathname,
+         [base, type](const std::string& value) { return resolve_against_base(value, base, type); },
+         [](const std::string& value, const UrlPatternInit& done) {
+             return canonicalize_pathname_for(value, done.protocol.value_or(""));
+         }},
+        {&UrlPatternInit::search, [](const std::string& value) { return strip_prefix(value, '?'); },
+         plain(canonicalize_search)},
+        {&UrlPatternInit::hash, [](const std::string& value) { return strip_prefix(value, '#'); },
+         plain(canonicalize_hash)},
+    };
 }
 
 }  // namespace
@@ -121,67 +149,18 @@ Result<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type) {
             return fail("invalid base URL '" + *init.base_url + "'");
         inherit_from_base(init, *base, type, result);
     }
-    if (init.protocol) {
-        const std::string stripped = init.protocol->ends_with(':')
-                                         ? init.protocol->substr(0, init.protocol->size() - 1)
-                                         : *init.protocol;
-        if (Status s = set_processed(result.protocol, stripped, type, canonicalize_protocol); !s) {
-            return std::unexpected(s.error());
-        }
-    }
-    if (init.username) {
-        if (Status s = set_processed(result.username, *init.username, type, canonicalize_username);
-            !s) {
-            return std::unexpected(s.error());
-        }
-    }
-    if (init.password) {
-        if (Status s = set_processed(result.password, *init.password, type, canonicalize_password);
-            !s) {
-            return std::unexpected(s.error());
-        }
-    }
-    if (init.hostname) {
-        if (Status s = set_processed(result.hostname, *init.hostname, type, canonicalize_hostname);
-            !s) {
-            return std::unexpected(s.error());
-        }
-    }
-    if (init.port) {
-        if (type == InitType::Pattern) {
-            result.port = *init.port;
-        } else {
-            auto port = canonicalize_port(*init.port, result.protocol.value_or(""));
-            if (!port)
-                return std::unexpected(port.error());
-            result.port = std::move(*port);
-        }
-    }
-    if (init.pathname) {
-        const std::string pathname =
-            resolve_against_opaque_base(*init.pathname, base ? &*base : nullptr, type);
-        if (type == InitType::Pattern) {
-            result.pathname = pathname;
-        } else {
-            auto canonical = canonicalize_pathname_for(pathname, result.protocol.value_or(""));
+    for (const FieldRule& rule : field_rules(base ? &*base : nullptr, type)) {
+        const std::optional<std::string>& given = init.*rule.field;
+        if (!given)
+            continue;
+        std::string value = rule.prepare(*given);
+        if (type == InitType::Url) {
+            auto canonical = rule.canonicalize(value, result);
             if (!canonical)
                 return std::unexpected(canonical.error());
-            result.pathname = std::move(*canonical);
+            value = std::move(*canonical);
         }
-    }
-    if (init.search) {
-        if (Status s = set_processed(result.search, strip_prefix(*init.search, '?'), type,
-                                     canonicalize_search);
-            !s) {
-            return std::unexpected(s.error());
-        }
-    }
-    if (init.hash) {
-        if (Status s =
-                set_processed(result.hash, strip_prefix(*init.hash, '#'), type, canonicalize_hash);
-            !s) {
-            return std::unexpected(s.error());
-        }
+        result.*rule.field = std::move(value);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "url/pattern/pattern_parser.hpp"
 
 #include <optional>
+#include <unordered_set>
 
 #include "url/pattern/code_points.hpp"
 #include "url/pattern/regex_generation.hpp"
@@ -40,6 +41,7 @@ class PatternParser {
     std::string pending_fixed_;
     std::size_t index_ = 0;
     int next_numeric_name_ = 0;
+    std::unordered_set<std::string> names_;
 
     const Token* try_consume(TokenType type) {
         if (index_ >= tokens_.size() || tokens_[index_].type != type)
@@ -137,14 +139,6 @@ class PatternParser {
         return Modifier::OneOrMore;
     }
 
-    bool is_duplicate_name(const std::string& name) const {
-        for (const Part& part : parts_) {
-            if (part.name == name)
-                return true;
-        }
-        return false;
-    }
-
     Status add_part(const std::string& prefix, const Token* name_token,
                     const Token* regexp_or_wildcard, const std::string& suffix,
                     const Token* modifier_token) {
@@ -188,7 +182,7 @@ class PatternParser {
         } else {
             name = std::to_string(next_numeric_name_++);
         }
-        if (is_duplicate_name(name))
+        if (!names_.insert(name).second)
             return fail("invalid pattern: duplicate group name '" + name + "'");
         auto encoded_prefix = encode_(prefix);
         if (!encoded_prefix)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -68,21 +69,26 @@ json load_cases() {
     return json::parse(replace_lone_surrogates(buffer.str()));
 }
 
+// The init members by their names in the data, baseURL last.
+const std::array<std::pair<const char*, std::optional<std::string> UrlPatternInit::*>, 9>
+    kInitFields = {{
+        {"protocol", &UrlPatternInit::protocol},
+        {"username", &UrlPatternInit::username},
+        {"password", &UrlPatternInit::password},
+        {"hostname", &UrlPatternInit::hostname},
+        {"port", &UrlPatternInit::port},
+        {"pathname", &UrlPatternInit::pathname},
+        {"search", &UrlPatternInit::search},
+        {"hash", &UrlPatternInit::hash},
+        {"baseURL", &UrlPatternInit::base_url},
+    }};
+
 UrlPatternInit init_of(const json& object) {
     UrlPatternInit init;
-    auto read = [&](const char* key, std::optional<std::string>& field) {
+    for (const auto& [key, member] : kInitFields) {
         if (object.contains(key))
-            field = object[key].get<std::string>();
-    };
-    read("protocol", init.protocol);
-    read("username", init.username);
-    read("password", init.password);
-    read("hostname", init.hostname);
-    read("port", init.port);
-    read("pathname", init.pathname);
-    read("search", init.search);
-    read("hash", init.hash);
-    read("baseURL", init.base_url);
+            init.*member = object[key].get<std::string>();
+    }
     return init;
 }
 
@@ -119,39 +125,22 @@ PatternArguments pattern_arguments(const json& args) {
 }
 
 std::string component_of(const UrlPattern& pattern, const std::string& name) {
-    if (name == "protocol")
-        return pattern.protocol();
-    if (name == "username")
-        return pattern.username();
-    if (name == "password")
-        return pattern.password();
-    if (name == "hostname")
-        return pattern.hostname();
-    if (name == "port")
-        return pattern.port();
-    if (name == "pathname")
-        return pattern.pathname();
-    if (name == "search")
-        return pattern.search();
-    return pattern.hash();
+    using Getter = const std::string& (UrlPattern::*)() const;
+    static const std::map<std::string, Getter> getters = {
+        {"protocol", &UrlPattern::protocol}, {"username", &UrlPattern::username},
+        {"password", &UrlPattern::password}, {"hostname", &UrlPattern::hostname},
+        {"port", &UrlPattern::port},         {"pathname", &UrlPattern::pathname},
+        {"search", &UrlPattern::search},     {"hash", &UrlPattern::hash}};
+    return (pattern.*getters.at(name))();
 }
 
 const ComponentResult& result_of(const UrlPatternResult& result, const std::string& name) {
-    if (name == "protocol")
-        return result.protocol;
-    if (name == "username")
-        return result.username;
-    if (name == "password")
-        return result.password;
-    if (name == "hostname")
-        return result.hostname;
-    if (name == "port")
-        return result.port;
-    if (name == "pathname")
-        return result.pathname;
-    if (name == "search")
-        return result.search;
-    return result.hash;
+    static const std::map<std::string, ComponentResult UrlPatternResult::*> members = {
+        {"protocol", &UrlPatternResult::protocol}, {"username", &UrlPatternResult::username},
+        {"password", &UrlPatternResult::password}, {"hostname", &UrlPatternResult::hostname},
+        {"port", &UrlPatternResult::port},         {"pathname", &UrlPatternResult::pathname},
+        {"search", &UrlPatternResult::search},     {"hash", &UrlPatternResult::hash}};
+    return result.*members.at(name);
 }
 
 bool listed(const json& entry, const char* key, const std::string& component) {
@@ -232,18 +221,10 @@ json input_json(const UrlPatternInput& input) {
         return *text;
     const auto& init = std::get<UrlPatternInit>(input);
     json object = json::object();
-    auto put = [&](const char* key, const std::optional<std::string>& field) {
-        if (field)
-            object[key] = *field;
-    };
-    put("protocol", init.protocol);
-    put("username", init.username);
-    put("password", init.password);
-    put("hostname", init.hostname);
-    put("port", init.port);
-    put("pathname", init.pathname);
-    put("search", init.search);
-    put("hash", init.hash);
+    for (const auto& [key, member] : kInitFields) {
+        if (init.*member && std::string_view(key) != "baseURL")
+            object[key] = *(init.*member);
+    }
     return object;
 }
 
