@@ -84,27 +84,14 @@ void run() {
 
     Result<framework::App> app = builder.build(std::move(context));
     if (!app) {
+        // Also on standard error: without a display the dialog cannot appear.
+        std::fputs(("corvella: " + app.error().display() + "\n").c_str(), stderr);
         show_startup_error(app.error().display());
         std::exit(EXIT_BUILD_FAILED);
     }
     app->run([](framework::AppHandle handle, const framework::RunEvent& event) {
         handle_run_event(handle, event);
     });
-}
-
-void on_second_instance(const framework::AppHandle& app, const std::vector<std::string>& /*argv*/,
-                        const std::string& /*cwd*/) {
-    show_main_window(app);
-}
-
-bool main_window_filter(std::string_view label) {
-    return label == MAIN_WINDOW_LABEL;
-}
-
-void handle_run_event(const framework::AppHandle& app, const framework::RunEvent& event) {
-    if (event.kind == framework::RunEvent::Kind::Reopen && !event.has_visible_windows) {
-        show_main_window(app);
-    }
 }
 
 }  // namespace corvella_shell

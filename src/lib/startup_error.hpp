@@ -3,6 +3,8 @@
 // the error and offers the download page (or the web runtime's page when the
 // error says that runtime is missing).
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace corvella_shell {
@@ -13,5 +15,13 @@ namespace corvella_shell {
 // runs, and the caller waits; from another thread with no loop running it
 // returns without showing anything. Takes no parent and no dialog lock.
 void show_startup_error(std::string_view message);
+
+// What the first button does with its link: starts the system opener
+// (xdg-open) without waiting for it and ignores a failure to start it.
+void open_link_in_browser(const std::string& link);
+
+// show_startup_error with another action for the first button (tests).
+void show_startup_error(std::string_view message,
+                        const std::function<void(const std::string& link)>& open_link);
 
 }  // namespace corvella_shell
