@@ -126,9 +126,15 @@ std::string apply_newer_idna_mappings(std::string_view domain) {
     return out;
 }
 
+// ICU rewrites its output label by label in place, which costs time
+// quadratic in the number of labels. A DNS name holds at most 253 ASCII
+// characters, so a domain that needs IDNA processing and is this long can
+// never resolve; refusing it keeps hostile addresses from stalling the parser.
+constexpr std::size_t kMaxInternationalDomainBytes = 4096;
+
 std::optional<std::string> uts46_to_ascii(std::string_view domain, bool be_strict) {
     const UIDNA* idna = converter(be_strict);
-    if (idna == nullptr || domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
+    if (idna == nullptr || domain.size() > kMaxInternationalDomainBytes) {
         return std::nullopt;
     }
     const auto length = static_cast<std::int32_t>(domain.size());

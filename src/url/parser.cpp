@@ -95,7 +95,14 @@ class Parser {
           base_(base),
           url_(url),
           override_(override),
-          state_(override.value_or(ParseState::SchemeStart)) {}
+          state_(override.value_or(ParseState::SchemeStart)),
+          special_(url.is_special()) {
+        if (override == ParseState::OpaquePath && !url_.opaque_path_) {
+            // Starting in the opaque-path state means the path is opaque text.
+            url_.opaque_path_ = true;
+            url_.path_.assign(1, std::string());
+        }
+    }
 
     bool run() {
         for (pointer_ = 0;; ++pointer_) {
@@ -127,6 +134,7 @@ class Parser {
     bool password_token_seen_ = false;
     std::size_t pointer_ = 0;
     int c_ = kEof;
+    bool special_ = false;
 
     bool is(char expected) const { return c_ == static_cast<unsigned char>(expected); }
     bool is_eof() const { return c_ == kEof; }
@@ -145,7 +153,13 @@ class Parser {
     // Steps back one byte so that the next round reads the same byte again,
     // in the new state. Wraps below zero on purpose: the loop increments.
     void reconsume() { --pointer_; }
-    bool is_special() const { return url_.is_special(); }
+    bool is_special() const { return special_; }
+    // Every scheme change goes through here so that is_special() stays a
+    // plain read in the per-byte states.
+    void set_scheme(std::string scheme) {
+        url_.scheme_ = std::move(scheme);
+        special_ = is_special_scheme(url_.scheme_);
+    }
     // The characters that end an authority, a host or a path segment.
     bool is_slash() const { return is('/') || (is_special() && is('\\')); }
     bool ends_authority() const { return is_eof() || is_slash() || is('?') || is('#'); }
@@ -289,7 +303,7 @@ Parser::Step Parser::scheme() {
             return Step::Stop;
         }
     }
-    url_.scheme_ = std::move(buffer_);
+    set_scheme(std::move(buffer_));
     buffer_.clear();
     if (override_) {
         if (url_.port_ && url_.port_ == default_port(url_.scheme_)) {
@@ -319,7 +333,7 @@ Parser::Step Parser::no_scheme() {
         return Step::Fail;
     }
     if (base_->opaque_path_) {
-        url_.scheme_ = base_->scheme_;
+        set_scheme(base_->scheme_);
         url_.opaque_path_ = true;
         url_.path_ = base_->path_;
         url_.query_ = base_->query_;
@@ -352,7 +366,7 @@ Parser::Step Parser::path_or_authority() {
 }
 
 Parser::Step Parser::relative() {
-    url_.scheme_ = base_->scheme_;
+    set_scheme(base_->scheme_);
     if (is_slash()) {
         state_ = ParseState::RelativeSlash;
         return Step::Continue;
@@ -527,7 +541,7 @@ Parser::Step Parser::port() {
 }
 
 Parser::Step Parser::file() {
-    url_.scheme_ = "file";
+    set_scheme("file");
     url_.host_ = std::string();
     if (is('/') || is('\\')) {
         state_ = ParseState::FileSlash;

@@ -95,8 +95,11 @@ bool in_component_set(unsigned char byte) {
 }  // namespace
 
 std::string to_valid_utf8(std::string_view input) {
-    std::string out;
     std::size_t pos = 0;
+    while (pos < input.size() && static_cast<unsigned char>(input[pos]) < 0x80) {
+        ++pos;
+    }
+    std::string out(input.substr(0, pos));
     while (pos < input.size()) {
         std::size_t consumed = 0;
         const std::size_t length = valid_sequence_length(input, pos, consumed);

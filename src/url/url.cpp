@@ -2,6 +2,8 @@
 
 #include "url/url.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <utility>
 
@@ -48,9 +50,10 @@ std::optional<std::string> tuple_origin(const Url& url) {
     if (scheme == "file" || !is_special_scheme(scheme)) {
         return std::nullopt;
     }
-    std::string text = scheme + "://" + url.host_text().value_or("");
+    std::string text = fmt::format("{}://{}", scheme, url.host_text().value_or(""));
     if (auto port = url.port_number()) {
-        text += ":" + std::to_string(*port);
+        text += ':';
+        text += std::to_string(*port);
     }
     return text;
 }
@@ -64,6 +67,12 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 bool is_special_scheme(std::string_view scheme) {
     return find_special(scheme) != nullptr;
+}
+
+Url Url::with_scheme(std::string_view scheme) {
+    Url url;
+    url.scheme_ = std::string(scheme);
+    return url;
 }
 
 bool Url::is_special() const {
@@ -93,13 +102,15 @@ std::string Url::serialize(bool exclude_fragment) const {
         if (has_credentials()) {
             out += username_;
             if (!password_.empty()) {
-                out += ":" + password_;
+                out += ':';
+                out += password_;
             }
             out += '@';
         }
         out += *host_;
         if (port_) {
-            out += ":" + std::to_string(*port_);
+            out += ':';
+            out += std::to_string(*port_);
         }
     } else if (!opaque_path_ && path_.size() > 1 && path_.front().empty()) {
         // Without "/." the path "//x" would read back as a host.
@@ -107,10 +118,12 @@ std::string Url::serialize(bool exclude_fragment) const {
     }
     out += path_text();
     if (query_) {
-        out += "?" + *query_;
+        out += '?';
+        out += *query_;
     }
     if (!exclude_fragment && fragment_) {
-        out += "#" + *fragment_;
+        out += '#';
+        out += *fragment_;
     }
     return out;
 }
@@ -134,7 +147,7 @@ std::string Url::host() const {
     if (!port_) {
         return *host_;
     }
-    return *host_ + ":" + std::to_string(*port_);
+    return fmt::format("{}:{}", *host_, *port_);
 }
 
 std::string Url::hostname() const {
@@ -153,14 +166,14 @@ std::string Url::search() const {
     if (!query_ || query_->empty()) {
         return {};
     }
-    return "?" + *query_;
+    return fmt::format("?{}", *query_);
 }
 
 std::string Url::hash() const {
     if (!fragment_ || fragment_->empty()) {
         return {};
     }
-    return "#" + *fragment_;
+    return fmt::format("#{}", *fragment_);
 }
 
 bool Url::set_href(std::string_view value) {

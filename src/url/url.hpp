@@ -64,12 +64,16 @@ std::optional<Url> parse(std::string_view input, std::string_view base);
 
 // The basic URL parser with a state override: modifies `url` in place and
 // returns false on failure (the record may then be partly changed only where
-// the URL Standard itself leaves it so; the setters rely on that).
+// the URL Standard itself leaves it so; the setters rely on that). Starting in
+// the OpaquePath state turns the URL's path into opaque text first.
 bool parse_with_state_override(std::string_view input, Url& url, ParseState state_override);
 
 class Url {
   public:
     Url() = default;
+    // A record with this scheme and nothing else, not checked: the starting
+    // point for canonicalising one component with a state override.
+    static Url with_scheme(std::string_view scheme);
 
     // URL API getters (the text a browser's URL object shows).
     std::string href() const;
@@ -139,8 +143,12 @@ class Url {
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 bool is_special_scheme(std::string_view scheme);
 
-// The URL Standard's domain to ASCII (UTS #46 processing through ICU, then the
-// forbidden-domain-code-point check). Empty optional on failure.
+// The URL Standard's domain to ASCII: UTS #46 processing through ICU, then the
+// forbidden-domain-code-point check. Empty optional on failure. Without
+// `be_strict`, an all-ASCII domain is only lower-cased ("xn--" labels stay as
+// written, as browsers keep them), and a domain that needs IDNA processing
+// fails when longer than 4096 bytes (no such name can resolve, and ICU's cost
+// grows quadratically with the number of labels).
 std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_strict = false);
 
 // UTF-8 percent-encodes every code point of `input` that is in `set`. With

@@ -10,34 +10,49 @@
 namespace corvella_shell::framework::gtk {
 namespace {
 
-constexpr std::string_view SCRIPT_TEMPLATE = R"JS((function () {
+// Page world: keeps the promise of each call and trades DOM events with
+// the relay. The built-ins it uses are taken before any page script runs.
+constexpr std::string_view PAGE_SCRIPT = R"JS((function () {
   "use strict";
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.{handler};
-  if (!channel || window.__CORVELLA_IPC__) {
+  if (window.__CORVELLA_IPC__) {
     return;
   }
-  var post = channel.postMessage.bind(channel);
   var stringify = JSON.stringify;
   var parse = JSON.parse;
-  var secret = "{secret}";
-  function invoke(command, args) {
-    var message;
+  var Event = CustomEvent;
+  var dispatch = EventTarget.prototype.dispatchEvent;
+  var pending = new Map();
+  var lastId = 0;
+  window.addEventListener("corvella-ipc-response", function (event) {
+    var answer;
     try {
-      message = stringify({
-        secret: secret,
-        command: String(command),
-        args: args === undefined ? {} : args
-      });
+      answer = parse(event.detail);
     } catch (error) {
-      return Promise.reject(String(error));
+      return;
     }
-    return post(message).then(function (reply) {
-      var answer = parse(reply);
-      if (answer.ok) {
-        return answer.value;
+    var call = pending.get(answer.id);
+    if (!call) {
+      return;
+    }
+    pending.delete(answer.id);
+    if (answer.ok) {
+      call.resolve(answer.value);
+    } else {
+      call.reject(answer.value);
+    }
+  });
+  function invoke(command, args) {
+    return new Promise(function (resolve, reject) {
+      var id = ++lastId;
+      var detail;
+      try {
+        detail = stringify({ id: id, command: String(command), args: args === undefined ? {} : args });
+      } catch (error) {
+        reject(String(error));
+        return;
       }
-      throw answer.value;
+      pending.set(id, { resolve: resolve, reject: reject });
+      dispatch.call(window, new Event("corvella-ipc-request", { detail: detail }));
     });
   }
   Object.defineProperty(window, "__CORVELLA_IPC__", {
@@ -45,6 +60,35 @@ constexpr std::string_view SCRIPT_TEMPLATE = R"JS((function () {
     enumerable: false,
     configurable: false,
     writable: false
+  });
+})();
+)JS";
+
+// Bridge world: unreachable for page scripts; holds the secret.
+constexpr std::string_view RELAY_SCRIPT = R"JS((function () {
+  "use strict";
+  var secret = "{secret}";
+  function answer(id, reply) {
+    reply.id = id;
+    window.dispatchEvent(new CustomEvent("corvella-ipc-response", { detail: JSON.stringify(reply) }));
+  }
+  window.addEventListener("corvella-ipc-request", function (event) {
+    var call;
+    try {
+      call = JSON.parse(event.detail);
+    } catch (error) {
+      return;
+    }
+    fetch("{scheme}://localhost/", {
+      method: "POST",
+      body: JSON.stringify({ secret: secret, command: call.command, args: call.args })
+    }).then(function (response) {
+      return response.json();
+    }).then(function (reply) {
+      answer(call.id, reply);
+    }, function (error) {
+      answer(call.id, { ok: false, value: "command bridge failure: " + String(error) });
+    });
   });
 })();
 )JS";
@@ -75,13 +119,17 @@ std::string new_bridge_secret() {
     return fmt::format("{:016x}{:016x}", random_nonce(), random_nonce());
 }
 
-std::string bridge_script(std::string_view secret) {
-    std::string script = replace_all(std::string(SCRIPT_TEMPLATE), "{handler}", BRIDGE_HANDLER);
+std::string page_bridge_script() {
+    return std::string(PAGE_SCRIPT);
+}
+
+std::string relay_bridge_script(std::string_view secret) {
+    std::string script = replace_all(std::string(RELAY_SCRIPT), "{scheme}", IPC_SCHEME);
     return replace_all(std::move(script), "{secret}", secret);
 }
 
-std::optional<BridgeCall> read_bridge_call(std::string_view message, std::string_view secret) {
-    nlohmann::json parsed = nlohmann::json::parse(message, nullptr, false);
+std::optional<BridgeCall> read_bridge_call(std::string_view body, std::string_view secret) {
+    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
     if (!parsed.is_object()) {
         return std::nullopt;
     }

@@ -1,5 +1,16 @@
 #pragma once
-// The page side of the command bridge and the check of what it sends.
+// The command bridge between pages and the program.
+//
+// A page calls window.__CORVELLA_IPC__.invoke(command, args), defined by a
+// script in the page's own world. It hands the call, as a DOM event, to a
+// script in a separate script world that the page cannot reach; that script
+// holds the bridge secret and posts the call to the IPC scheme. The program
+// learns the calling webview from the request itself and accepts only calls
+// carrying the secret, so neither a sub-frame nor a page posting to the
+// scheme directly can make a call. Both scripts run in the main frame only.
+//
+// (A pop-up that WebKit creates for window.open runs its opener's scripts,
+// so the scripts cannot tell windows apart; the request can.)
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -8,28 +19,29 @@
 
 namespace corvella_shell::framework::gtk {
 
-// The script message handler's name (window.webkit.messageHandlers.<name>).
-inline constexpr const char* BRIDGE_HANDLER = "corvellaIpc";
+// The scheme page calls are posted to, and the script world of the relay.
+inline constexpr const char* IPC_SCHEME = "corvella-ipc";
+inline constexpr const char* BRIDGE_WORLD = "corvella-bridge";
 
-// A fresh per-webview secret: 32 hexadecimal digits from the system's
-// random source.
+// A fresh secret: 32 hexadecimal digits from the system's random source.
 std::string new_bridge_secret();
 
-// The script that defines window.__CORVELLA_IPC__ with invoke(command, args)
-// in the main frame. The secret lives only in the script's closure, so a
-// sub-frame that posts to the handler directly cannot make a valid call.
-std::string bridge_script(std::string_view secret);
+// The page-world script that defines window.__CORVELLA_IPC__.
+std::string page_bridge_script();
+
+// The bridge-world script that relays calls with the secret.
+std::string relay_bridge_script(std::string_view secret);
 
 struct BridgeCall {
     std::string command;
     nlohmann::json args;
 };
 
-// The call in a message that carries `secret`; nothing for anything else
-// (not JSON, wrong or missing secret, no command name).
-std::optional<BridgeCall> read_bridge_call(std::string_view message, std::string_view secret);
+// The call in a request body that carries `secret`; nothing for anything
+// else (not JSON, wrong or missing secret, no command name).
+std::optional<BridgeCall> read_bridge_call(std::string_view body, std::string_view secret);
 
-// The reply text the page-side script reads: {"ok":true|false,"value":...}.
+// The reply text the relay reads: {"ok":true|false,"value":...}.
 std::string bridge_reply(bool resolved, const nlohmann::json& value);
 
 }  // namespace corvella_shell::framework::gtk

@@ -4,15 +4,20 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <thread>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "framework/api/command.hpp"
 #include "framework/core/panic.hpp"
+#include "framework/facilities/opener.hpp"
+#include "framework/facilities/process.hpp"
 #include "framework/gtk/asset_protocol.hpp"
+#include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/downloads.hpp"
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
+#include "framework/gtk/ipc_scheme.hpp"
 
 namespace corvella_shell::framework::gtk {
 namespace {
@@ -42,6 +47,30 @@ Result<std::shared_ptr<AppCore>> GtkPlatform::build_app(AppSpec spec, Context co
     return std::shared_ptr<AppCore>(std::move(*app));
 }
 
+namespace {
+
+// Pages see the user's preferred languages (navigator.languages) in the
+// order GLib reads them from LANGUAGE, LC_ALL, LC_MESSAGES and LANG. GLib
+// also lists each name without codeset and modifier and ends with "C";
+// only plain language names are passed on. Without any, WebKit keeps its
+// own default.
+void follow_preferred_languages(WebKitWebContext* web_context) {
+    std::vector<const gchar*> languages;
+    for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+        const std::string_view language(*name);
+        if (language != "C" && language != "POSIX" &&
+            language.find_first_of(".@") == std::string_view::npos) {
+            languages.push_back(*name);
+        }
+    }
+    if (!languages.empty()) {
+        languages.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(web_context, languages.data());
+    }
+}
+
+}  // namespace
+
 GtkApp::GtkApp(AppSpec spec, Context context)
     : spec_(std::move(spec)), context_(std::move(context)) {}
 
@@ -56,11 +85,20 @@ Result<std::shared_ptr<GtkApp>> GtkApp::create(AppSpec spec, Context context) {
 }
 
 Status GtkApp::initialise() {
+    runtime_ = Runtime::start(main_thread_dispatcher());
+    for (const Facility& facility : spec_.facilities) {
+        if (Status ready = initialise_facility(facility); !ready) {
+            return ready;
+        }
+    }
     if (context_.assets) {
         context_.assets->setup();
     }
     web_context_ = adopt(webkit_web_context_new());
+    follow_preferred_languages(web_context_.get());
     register_asset_protocol(web_context_.get(), context_.assets, context_.content_security_policy);
+    bridge_secret_ = new_bridge_secret();
+    register_ipc_scheme(web_context_.get());
     connect_downloads(web_context_.get());
     set_default_icon(context_.default_icon);
     if (spec_.menu) {
@@ -71,6 +109,75 @@ Status GtkApp::initialise() {
         menu_ = std::move(*menu);
     }
     return {};
+}
+
+Status GtkApp::initialise_facility(const Facility& facility) {
+    if (const auto* single = std::get_if<SingleInstanceFacility>(&facility)) {
+        return claim_single_instance(*single);
+    }
+    if (const auto* state = std::get_if<WindowStateFacility>(&facility)) {
+        Result<std::filesystem::path> file =
+            facilities::WindowStateStore::default_file(context_.identifier, state->file_name);
+        if (!file) {
+            return std::unexpected(file.error());
+        }
+        window_state_ =
+            std::make_unique<facilities::WindowStateStore>(*file, state->flags, state->filter);
+        window_state_->load();
+        return {};
+    }
+    if (std::holds_alternative<OpenerFacility>(facility)) {
+        opener_ = std::make_unique<facilities::XdgOpener>();
+    } else if (std::holds_alternative<ProcessFacility>(facility)) {
+        process_facility_ = true;
+    }
+    // The updater facility keeps no state here: the update code reads its
+    // settings from the context.
+    return {};
+}
+
+// Runs while the application is built, before any window: a second launch
+// hands its arguments to the running instance and ends here with 0.
+Status GtkApp::claim_single_instance(const SingleInstanceFacility& settings) {
+    Result<std::filesystem::path> socket = facilities::single_instance_socket(context_.identifier);
+    if (!socket) {
+        return std::unexpected(socket.error());
+    }
+    Result<facilities::LaunchMessage> launch = facilities::current_launch();
+    if (!launch) {
+        return std::unexpected(launch.error());
+    }
+    Result<facilities::InstanceClaim> claim = facilities::claim_single_instance(*socket, *launch);
+    if (!claim) {
+        return std::unexpected(claim.error());
+    }
+    if (std::holds_alternative<facilities::AnotherInstanceRuns>(*claim)) {
+        facilities::exit_process(0);
+    }
+    instance_listener_ = std::move(std::get<std::unique_ptr<facilities::InstanceListener>>(*claim));
+    std::weak_ptr<GtkApp> weak = weak_from_this();
+    instance_listener_->start(*runtime_, [weak, callback = settings.on_second_instance](
+                                             facilities::LaunchMessage message) {
+        std::shared_ptr<GtkApp> app = weak.lock();
+        if (app && callback) {
+            callback(app->handle(), std::move(message.argv), std::move(message.cwd));
+        }
+    });
+    return {};
+}
+
+void GtkApp::save_window_state() {
+    if (!window_state_) {
+        return;
+    }
+    for (const WebviewWindow& window : webview_windows()) {
+        if (auto* core = dynamic_cast<GtkWindowCore*>(&window.core())) {
+            core->remember_state(*window_state_);
+        }
+    }
+    if (Status saved = window_state_->save(); !saved) {
+        std::fprintf(stderr, "[window-state] %s\n", saved.error().display().c_str());
+    }
 }
 
 std::shared_ptr<GtkWindowCore> GtkApp::find_window(std::string_view label) {
@@ -143,6 +250,7 @@ void GtkApp::request_exit(std::optional<int> code) {
     }
     exiting_ = true;
     exit_code_ = code.value_or(0);
+    save_window_state();
     RunEvent requested{RunEvent::Kind::ExitRequested};
     requested.exit_code = code;
     send(requested);
@@ -179,7 +287,7 @@ void GtkApp::menu_item_activated(const std::string& id) {
 }
 
 void GtkApp::run_off_main(std::function<void()> job) {
-    std::thread([job = std::move(job)] { catch_panic(job); }).detach();
+    runtime_->post(std::move(job));
 }
 
 void GtkApp::dispatch_page_call(CommandRequest request, Responder responder) {
@@ -213,7 +321,7 @@ void GtkApp::run(RunHandler handler) {
     gtk_main();
     send(RunEvent{RunEvent::Kind::Exit});
     platform.set_loop_running(false);
-    std::exit(exit_code_);
+    facilities::exit_process(exit_code_);
 }
 
 }  // namespace corvella_shell::framework::gtk

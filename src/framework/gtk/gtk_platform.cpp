@@ -5,10 +5,8 @@
 
 #include <condition_variable>
 #include <cstdlib>
-#include <thread>
 
 #include "framework/api/window.hpp"
-#include "framework/core/panic.hpp"
 #include "framework/gtk/message_dialog.hpp"
 
 namespace corvella_shell::framework {
@@ -20,24 +18,16 @@ Platform& platform() {
 namespace gtk {
 namespace {
 
-// Static initialisation runs on the process's main thread, before main.
-const std::thread::id MAIN_THREAD_ID = std::this_thread::get_id();
-
-// A panic in a main-thread task ends the process once the hook has run: it
-// must not unwind through the event loop's C frames.
-gboolean run_posted_task(gpointer data) {
-    auto* task = static_cast<std::function<void()>*>(data);
-    if (!catch_panic(*task)) {
-        std::exit(101);
-    }
-    return G_SOURCE_REMOVE;
-}
-
-void delete_posted_task(gpointer data) {
-    delete static_cast<std::function<void()>*>(data);
-}
+// Static initialisation runs on the process's main thread, before main, so
+// the dispatcher knows the main thread even when the platform is first used
+// from another one (a panic on the context thread).
+const std::shared_ptr<GlibMainThread> MAIN_THREAD = std::make_shared<GlibMainThread>();
 
 }  // namespace
+
+std::shared_ptr<GlibMainThread> main_thread_dispatcher() {
+    return MAIN_THREAD;
+}
 
 GtkPlatform& gtk_platform() {
     static GtkPlatform instance;
@@ -45,7 +35,7 @@ GtkPlatform& gtk_platform() {
 }
 
 bool GtkPlatform::is_main_thread() const {
-    return std::this_thread::get_id() == MAIN_THREAD_ID;
+    return MAIN_THREAD->is_main_thread();
 }
 
 Status GtkPlatform::ensure_display() {
@@ -64,8 +54,7 @@ Status GtkPlatform::ensure_display() {
 }
 
 void GtkPlatform::post_to_main(std::function<void()> task) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, new std::function<void()>(std::move(task)),
-                    delete_posted_task);
+    MAIN_THREAD->post(std::move(task));
 }
 
 bool GtkPlatform::run_on_main_and_wait(const std::function<void()>& task) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "framework/api/platform.hpp"
+#include "framework/runtime/glib_main_thread.hpp"
 
 namespace corvella_shell::framework::gtk {
 
@@ -37,5 +38,9 @@ class GtkPlatform final : public Platform {
 };
 
 GtkPlatform& gtk_platform();
+
+// The main thread as the async runtime sees it (GLib idle sources; a panic
+// in a posted job ends the process with 101 after the hook has run).
+std::shared_ptr<GlibMainThread> main_thread_dispatcher();
 
 }  // namespace corvella_shell::framework::gtk

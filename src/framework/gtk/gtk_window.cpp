@@ -4,13 +4,14 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "framework/api/command.hpp"
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/gtk_app.hpp"
 #include "framework/gtk/gtk_platform.hpp"
+#include "framework/gtk/ipc_scheme.hpp"
 #include "framework/gtk/menu_bar.hpp"
-#include "framework/gtk/script_reply.hpp"
 #include "framework/protocol/call_origin.hpp"
 #include "url/url.hpp"
 
@@ -21,6 +22,8 @@ constexpr double ZOOM_STEP = 0.1;
 constexpr double ZOOM_MIN = 0.3;
 constexpr double ZOOM_MAX = 5.0;
 constexpr const char* WINDOW_KEY = "corvella-window";
+// Larger request bodies are refused: page arguments are small.
+constexpr std::size_t MAX_CALL_BYTES = 16u << 20;
 
 GtkWindowCore* core_of(gpointer data) {
     return static_cast<GtkWindowCore*>(data);
@@ -51,9 +54,18 @@ gboolean key_press_cb(GtkWidget*, GdkEventKey* event, gpointer data) {
     return core_of(data)->on_key_press(event);
 }
 
-gboolean bridge_cb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                   gpointer data) {
-    return core_of(data)->on_bridge_message(message, reply);
+gboolean delete_cb(GtkWidget*, GdkEvent*, gpointer data) {
+    return core_of(data)->on_delete();
+}
+
+gboolean configure_cb(GtkWidget*, GdkEvent*, gpointer data) {
+    core_of(data)->on_configure();
+    return FALSE;
+}
+
+bool has_state(GtkWindow* window, GdkWindowState state) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk != nullptr && (gdk_window_get_state(gdk) & state) != 0;
 }
 
 void destroy_cb(GtkWidget*, gpointer data) {
@@ -97,7 +109,7 @@ class GtkRelatedWebview final : public RelatedWebview {
 }  // namespace
 
 GtkWindowCore::GtkWindowCore(std::shared_ptr<GtkApp> app, WindowSpec spec)
-    : app_(app), spec_(std::move(spec)), secret_(new_bridge_secret()) {}
+    : app_(app), spec_(std::move(spec)) {}
 
 GtkWindowCore::~GtkWindowCore() = default;
 
@@ -114,7 +126,7 @@ Result<std::shared_ptr<GtkWindowCore>> GtkWindowCore::create(const std::shared_p
 Status GtkWindowCore::create_widgets() {
     std::shared_ptr<GtkApp> app = app_.lock();
     content_manager_ = adopt(webkit_user_content_manager_new());
-    install_user_scripts(content_manager_.get());
+    install_user_scripts(content_manager_.get(), app->bridge_secret());
 
     WebKitWebView* view = nullptr;
     auto* related = dynamic_cast<GtkRelatedWebview*>(spec_.related_webview.get());
@@ -138,12 +150,11 @@ Status GtkWindowCore::create_widgets() {
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(window_.get(), spec_.title.c_str());
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    int menu_height = 0;
     if (app->menu()) {
         GtkWidget* bar = build_menu_bar(*app->menu(), *this, *app);
         gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
         gtk_widget_show_all(bar);
-        gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
+        gtk_widget_get_preferred_height(bar, nullptr, &menu_height_);
     }
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_.get()), box);
@@ -156,7 +167,7 @@ Status GtkWindowCore::create_widgets() {
     }
     if (spec_.inner_size) {
         gtk_window_set_default_size(window_.get(), static_cast<gint>(spec_.inner_size->width),
-                                    static_cast<gint>(spec_.inner_size->height) + menu_height);
+                                    static_cast<gint>(spec_.inner_size->height) + menu_height_);
     }
     if (spec_.center) {
         gtk_window_set_position(window_.get(), GTK_WIN_POS_CENTER);
@@ -167,20 +178,25 @@ Status GtkWindowCore::create_widgets() {
     return {};
 }
 
-void GtkWindowCore::install_user_scripts(WebKitUserContentManager* manager) {
-    auto add = [manager](const std::string& source) {
+void GtkWindowCore::install_user_scripts(WebKitUserContentManager* manager,
+                                         const std::string& bridge_secret) {
+    auto add = [manager](const std::string& source, const char* world) {
         WebKitUserScript* script =
-            webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            world == nullptr
+                ? webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                         nullptr)
+                : webkit_user_script_new_for_world(
+                      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr);
         webkit_user_content_manager_add_script(manager, script);
         webkit_user_script_unref(script);
     };
-    add(bridge_script(secret_));
+    add(page_bridge_script(), nullptr);
+    add(relay_bridge_script(bridge_secret), BRIDGE_WORLD);
     for (const std::string& source : spec_.initialization_scripts) {
-        add(source);
+        add(source, nullptr);
     }
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, BRIDGE_HANDLER,
-                                                                           nullptr);
 }
 
 void GtkWindowCore::connect_signals() {
@@ -190,14 +206,14 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view, "close", G_CALLBACK(close_request_cb), this);
-    g_signal_connect(content_manager_.get(),
-                     fmt::format("script-message-with-reply-received::{}", BRIDGE_HANDLER).c_str(),
-                     G_CALLBACK(bridge_cb), this);
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(key_press_cb), this);
+    g_signal_connect(window_.get(), "delete-event", G_CALLBACK(delete_cb), this);
+    g_signal_connect(window_.get(), "configure-event", G_CALLBACK(configure_cb), this);
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(destroy_cb), this);
 }
 
 void GtkWindowCore::start() {
+    restore_state();
     if (spec_.related_webview) {
         // WebKit loads a pop-up's page itself and says when it may be shown.
         show_when_ready_ = spec_.visible;
@@ -380,7 +396,8 @@ void GtkWindowCore::on_ready_to_show() {
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(properties, &geometry);
     if (geometry.width > 0 && geometry.height > 0) {
-        gtk_window_resize(window_.get(), geometry.width, geometry.height);
+        // The page asked for the size of its content, below the menu bar.
+        gtk_window_resize(window_.get(), geometry.width, geometry.height + menu_height_);
     }
     if (geometry.x != 0 || geometry.y != 0) {
         gtk_window_move(window_.get(), geometry.x, geometry.y);
@@ -427,34 +444,102 @@ gboolean GtkWindowCore::on_key_press(GdkEventKey* event) {
     return TRUE;
 }
 
-gboolean GtkWindowCore::on_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+void GtkWindowCore::on_bridge_request(WebKitURISchemeRequest* request) {
+    std::shared_ptr<GtkApp> app = app_.lock();
     std::optional<BridgeCall> call;
-    if (jsc_value_is_string(message)) {
-        GCharPtr text(jsc_value_to_string(message));
-        call = read_bridge_call(text.get(), secret_);
+    if (app && g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0) {
+        if (std::optional<std::string> body = read_ipc_body(request, MAX_CALL_BYTES)) {
+            call = read_bridge_call(*body, app->bridge_secret());
+        }
     }
     if (!call) {
-        // Not from this webview's own bridge (a sub-frame posting directly).
-        webkit_script_message_reply_return_error_message(reply, "invalid command bridge call");
-        return TRUE;
-    }
-    std::shared_ptr<GtkApp> app = app_.lock();
-    if (!app) {
-        webkit_script_message_reply_return_error_message(reply, "the application has ended");
-        return TRUE;
+        // Not from the bridge's relay (a sub-frame or page posting directly).
+        finish_ipc_request(request, false, "invalid command bridge call");
+        return;
     }
     const char* uri = webkit_web_view_get_uri(webview_.get());
-    CommandRequest request{call->command,         spec_.label,
+    CommandRequest command{call->command,         spec_.label,
                            spec_.label,           call_origin_for(uri != nullptr ? uri : ""),
                            std::move(call->args), handle()};
-    Responder responder(request.command,
-                        std::make_shared<ScriptReplySink>(reply, jsc_value_get_context(message)));
-    app->dispatch_page_call(std::move(request), std::move(responder));
-    return TRUE;
+    Responder responder(command.command, std::make_shared<SchemeReplySink>(request));
+    app->dispatch_page_call(std::move(command), std::move(responder));
 }
 
 bool GtkWindowCore::handle_download(DownloadEvent& event) {
     return !spec_.on_download || spec_.on_download(handle(), event);
+}
+
+void GtkWindowCore::restore_state() {
+    std::shared_ptr<GtkApp> app = app_.lock();
+    facilities::WindowStateStore* store = app ? app->window_state() : nullptr;
+    if (store == nullptr || !store->tracks(spec_.label)) {
+        return;
+    }
+    std::optional<facilities::WindowGeometry> saved = store->find(spec_.label);
+    if (!saved) {
+        return;
+    }
+    GtkWindow* window = window_.get();
+    if (store->restores(STATE_SIZE) && saved->width > 0 && saved->height > 0) {
+        gtk_window_resize(window, saved->width, saved->height);
+    }
+    if (store->restores(STATE_POSITION)) {
+        gtk_window_set_position(window, GTK_WIN_POS_NONE);
+        gtk_window_move(window, saved->x, saved->y);
+    }
+    if (store->restores(STATE_DECORATIONS)) {
+        gtk_window_set_decorated(window, saved->decorated);
+    }
+    if (store->restores(STATE_MAXIMIZED) && saved->maximized) {
+        gtk_window_maximize(window);
+    }
+    if (store->restores(STATE_FULLSCREEN) && saved->fullscreen) {
+        gtk_window_fullscreen(window);
+    }
+    if (store->restores(STATE_VISIBLE) && !saved->visible) {
+        spec_.visible = false;
+    }
+    normal_geometry_ = *saved;
+    has_normal_geometry_ = true;
+}
+
+void GtkWindowCore::on_configure() {
+    GtkWindow* window = window_.get();
+    if (has_state(window, GDK_WINDOW_STATE_MAXIMIZED) ||
+        has_state(window, GDK_WINDOW_STATE_FULLSCREEN)) {
+        return;
+    }
+    gtk_window_get_size(window, &normal_geometry_.width, &normal_geometry_.height);
+    gtk_window_get_position(window, &normal_geometry_.x, &normal_geometry_.y);
+    has_normal_geometry_ = true;
+}
+
+void GtkWindowCore::remember_state(facilities::WindowStateStore& store) {
+    if (closed_.load() || !store.tracks(spec_.label)) {
+        return;
+    }
+    GtkWindow* window = window_.get();
+    if (!has_normal_geometry_) {
+        on_configure();
+    }
+    facilities::WindowGeometry geometry = normal_geometry_;
+    geometry.maximized = has_state(window, GDK_WINDOW_STATE_MAXIMIZED);
+    geometry.fullscreen = has_state(window, GDK_WINDOW_STATE_FULLSCREEN);
+    geometry.visible = gtk_widget_get_visible(GTK_WIDGET(window));
+    geometry.decorated = gtk_window_get_decorated(window);
+    store.remember(spec_.label, geometry);
+}
+
+// The window is about to close: its state is saved while it still exists.
+gboolean GtkWindowCore::on_delete() {
+    std::shared_ptr<GtkApp> app = app_.lock();
+    if (facilities::WindowStateStore* store = app ? app->window_state() : nullptr) {
+        remember_state(*store);
+        if (Status saved = store->save(); !saved) {
+            std::fprintf(stderr, "[window-state] %s\n", saved.error().display().c_str());
+        }
+    }
+    return FALSE;
 }
 
 void GtkWindowCore::on_destroyed() {
@@ -462,7 +547,6 @@ void GtkWindowCore::on_destroyed() {
         return;
     }
     g_signal_handlers_disconnect_by_data(webview_.get(), this);
-    g_signal_handlers_disconnect_by_data(content_manager_.get(), this);
     g_signal_handlers_disconnect_by_data(window_.get(), this);
     g_object_set_data(G_OBJECT(webview_.get()), WINDOW_KEY, nullptr);
     if (std::shared_ptr<GtkApp> app = app_.lock()) {

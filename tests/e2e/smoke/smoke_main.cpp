@@ -1,16 +1,23 @@
 // A smoke program on the framework layer, for the end-to-end harness: it
 // opens one window on an asset page, lets the page check what the layer
 // promises (security policy, main-frame scripts, the command bridge), shows
-// a free-standing dialog and exits.
+// a free-standing dialog and exits. On the way it opens a pop-up from the
+// page (built from the requesting webview) whose calls carry its own label.
 //
-// Every result is one stdout line "SMOKE <name>=<value>"; the dialog's
-// answer is "SMOKE dialog=<outcome>"; the last line is "SMOKE done". Exit
+// Every result is one stdout line "SMOKE <name>=<value>"; the page's checks
+// print "true" when they pass, the pop-up's call prints
+// "popup_call_window=popup-1", the dialog's answer is
+// "SMOKE dialog=<outcome>" (ok, cancel or custom:<label>); the last line is
+// "SMOKE done". The program also registers single instance (a second launch
+// prints "second_launch_arguments=<count>" here and exits 0) and window
+// state (".window-state.json" for "main" in $XDG_CONFIG_HOME). Exit
 // code 0 when the run completed, 2 when the application could not be
 // built, 3 when the page did not finish within 30 seconds.
 //
 // Options: --skip-dialog (exit without the dialog, for runs without an
 // AT-SPI reader).
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -22,6 +29,7 @@
 #include "framework/api/dialog.hpp"
 #include "framework/api/window.hpp"
 #include "smoke_pages.hpp"
+#include "url/url.hpp"
 
 namespace corvella_shell::smoke {
 namespace {
@@ -37,6 +45,8 @@ class SmokeAssets final : public AssetProvider {
         files_["/smoke.js"] = SMOKE_JS;
         files_["/frame.html"] = FRAME_HTML;
         files_["/frame.js"] = FRAME_JS;
+        files_["/popup.html"] = POPUP_HTML;
+        files_["/popup.js"] = POPUP_JS;
     }
 
     void setup() override {}
@@ -86,6 +96,24 @@ std::string outcome_text(const DialogOutcome& outcome) {
     return "unknown";
 }
 
+// The page's run ends when the page said "done" and the pop-up reported, in
+// whatever order.
+class Progress {
+  public:
+    enum Step : unsigned { PAGE_DONE = 1, POPUP_REPORTED = 2, ALL = 3 };
+
+    // True exactly once: when the last step arrives.
+    bool complete(Step step) {
+        unsigned before = steps_.fetch_or(step);
+        return (before | step) == ALL && before != ALL;
+    }
+
+  private:
+    std::atomic<unsigned> steps_{0};
+};
+
+Progress progress;
+
 void finish(AppHandle app, bool skip_dialog) {
     if (skip_dialog) {
         print_line("done");
@@ -103,6 +131,24 @@ void finish(AppHandle app, bool skip_dialog) {
     });
 }
 
+NewWindowResponse open_popup(AppHandle app, const url::Url& address, NewWindowFeatures features) {
+    static std::atomic<int> counter{0};
+    print_line("new_window_url=" + address.href());
+    Result<WebviewWindow> popup =
+        WebviewWindowBuilder(app, "popup-" + std::to_string(++counter),
+                             WindowContent::external(address.href()))
+            .title("Corvella smoke pop-up")
+            .inner_size(420, 320)
+            .related_webview(features.opener)
+            .initialization_script_for_main_frame("window.__smokeInjected = \"popup\";")
+            .build();
+    if (!popup) {
+        print_line("popup_build_error=" + popup.error().display());
+        return NewWindowResponse::deny();
+    }
+    return NewWindowResponse::create(*popup);
+}
+
 bool handle_command(const CommandRequest& request, Responder& responder, bool skip_dialog) {
     if (request.command == "report") {
         for (const auto& [key, value] : request.args.items()) {
@@ -111,9 +157,23 @@ bool handle_command(const CommandRequest& request, Responder& responder, bool sk
         responder.resolve("recorded");
         return true;
     }
+    if (request.command == "popup_report") {
+        print_line("popup_call_window=" + request.window_label);
+        for (const auto& [key, value] : request.args.items()) {
+            print_line(key + "=" + value.dump());
+        }
+        responder.resolve(nullptr);
+        (void)request.webview->close();
+        if (progress.complete(Progress::POPUP_REPORTED)) {
+            finish(request.webview->app_handle(), skip_dialog);
+        }
+        return true;
+    }
     if (request.command == "done") {
         responder.resolve(nullptr);
-        finish(request.webview->app_handle(), skip_dialog);
+        if (progress.complete(Progress::PAGE_DONE)) {
+            finish(request.webview->app_handle(), skip_dialog);
+        }
         return true;
     }
     return false;
@@ -125,21 +185,35 @@ int run(bool skip_dialog) {
     context.content_security_policy = std::string(POLICY);
     context.assets = std::make_shared<SmokeAssets>();
     context.admit = [](const CallSite& site) {
+        if (site.command == "popup_report") {
+            return site.origin.local && site.window_label.starts_with("popup-");
+        }
         return site.command != "forbidden" && site.origin.local && site.window_label == "main";
     };
 
     Result<App> app =
         AppBuilder()
+            .single_instance([](AppHandle, std::vector<std::string> argv, std::string) {
+                print_line("second_launch_arguments=" + std::to_string(argv.size()));
+            })
+            .window_state({".window-state.json", STATE_ALL,
+                           [](std::string_view label) { return label == "main"; }})
+            .opener()
+            .process()
             .on_page_command([skip_dialog](const CommandRequest& request, Responder& responder) {
                 return handle_command(request, responder, skip_dialog);
             })
-            .setup([](AppHandle handle) -> Status {
+            .setup([skip_dialog](AppHandle handle) -> Status {
                 Result<WebviewWindow> window =
                     WebviewWindowBuilder(handle, "main", WindowContent::app_asset("index.html"))
                         .title("Corvella smoke")
                         .inner_size(800, 600)
                         .center()
                         .initialization_script_for_main_frame("window.__smokeInjected = true;")
+                        .on_new_window(
+                            [handle](const url::Url& address, NewWindowFeatures features) {
+                                return open_popup(handle, address, std::move(features));
+                            })
                         .build();
                 if (!window) {
                     return std::unexpected(window.error());

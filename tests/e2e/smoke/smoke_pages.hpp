@@ -53,7 +53,13 @@ inline constexpr std::string_view SMOKE_JS = R"JS((function () {
     .then(function (text) { return report({ unhandled_call_text: text }); })
     .then(function () { return frameResults; })
     .then(function (frame) { return report(frame); })
-    .then(function () { return ipc.invoke("done", {}); });
+    .then(function () {
+      var popup = window.open("popup.html", "_blank", "width=420,height=320");
+      return report({ popup_opened: popup !== null });
+    })
+    .then(function () {
+      return ipc.invoke("done", {});
+    });
 })();
 )JS";
 
@@ -63,29 +69,35 @@ inline constexpr std::string_view FRAME_HTML = R"HTML(<!doctype html>
 )HTML";
 
 // The sub-frame: it must not have the main-frame script or the bridge, and
-// a call posted straight to the message handler must be refused.
+// a call posted straight to the IPC scheme must be refused.
 inline constexpr std::string_view FRAME_JS = R"JS((function () {
   "use strict";
   var results = {
     subframe_without_main_frame_script: window.__smokeInjected !== true,
     subframe_without_bridge: window.__CORVELLA_IPC__ === undefined
   };
-  var handler = window.webkit && window.webkit.messageHandlers &&
-                window.webkit.messageHandlers.corvellaIpc;
-  if (!handler) {
-    results.subframe_forgery_refused = true;
-    parent.postMessage(results, "*");
-    return;
-  }
   var forged = JSON.stringify({ secret: "0123456789abcdef0123456789abcdef",
                                 command: "report", args: { forged_call_accepted: true } });
-  handler.postMessage(forged).then(function () {
-    results.subframe_forgery_refused = false;
+  function done(refused) {
+    results.subframe_forgery_refused = refused;
     parent.postMessage(results, "*");
-  }, function () {
-    results.subframe_forgery_refused = true;
-    parent.postMessage(results, "*");
-  });
+  }
+  fetch("corvella-ipc://localhost/", { method: "POST", body: forged })
+    .then(function (response) { return response.json(); })
+    .then(function (reply) { done(reply.ok !== true); }, function () { done(true); });
+})();
+)JS";
+
+// The pop-up's page: its own bridge must carry its calls, labelled with
+// the pop-up's window.
+inline constexpr std::string_view POPUP_HTML = R"HTML(<!doctype html>
+<html><head><meta charset="utf-8"><title>popup</title><script src="popup.js"></script></head>
+<body>popup</body></html>
+)HTML";
+
+inline constexpr std::string_view POPUP_JS = R"JS((function () {
+  "use strict";
+  window.__CORVELLA_IPC__.invoke("popup_report", {});
 })();
 )JS";
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -15,6 +16,11 @@ struct GlobCase {
     const char* label;
     bool matches;
 };
+
+// Readable test names in CTest.
+void PrintTo(const GlobCase& c, std::ostream* os) {
+    *os << '"' << c.pattern << "\" vs \"" << c.label << '"';
+}
 
 class GlobMatch : public testing::TestWithParam<GlobCase> {};
 

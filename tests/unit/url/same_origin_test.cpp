@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "url/url.hpp"
 
 namespace {
@@ -15,6 +17,11 @@ struct OriginCase {
     const char* b;
     bool same;
 };
+
+// Readable test names in CTest.
+void PrintTo(const OriginCase& c, std::ostream* os) {
+    *os << c.a << " vs " << c.b;
+}
 
 class SameOrigin : public testing::TestWithParam<OriginCase> {};
 

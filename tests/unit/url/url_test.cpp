@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <ostream>
+#include <random>
 #include <string>
 
 namespace {
@@ -50,6 +53,50 @@ TEST(UrlParse, ManyDotSegmentsCollapse) {
     EXPECT_EQ(url->pathname(), "/x");
 }
 
+TEST(UrlParse, InternationalHostsHaveALengthLimit) {
+    auto host_of = [](int labels) {
+        std::string host;
+        for (int i = 0; i < labels; ++i) {
+            host += "\xC3\xA9.";  // "é."
+        }
+        return "https://" + host + "example/";
+    };
+    const auto fits = parse(host_of(1000));  // 3000 bytes
+    ASSERT_TRUE(fits);
+    EXPECT_EQ(fits->hostname().substr(0, 12), "xn--9ca.xn--");
+    EXPECT_FALSE(parse(host_of(1500)));  // 4500 bytes: refused
+    // ASCII hosts are only lower-cased and have no such limit.
+    EXPECT_TRUE(parse("https://" + std::string(100000, 'A') + "/"));
+}
+
+// Inputs stitched from the pieces that steer the parser: every one must parse
+// or fail, and what parses must read back to the same text. The fuzz target
+// does this at length; this keeps a quick, fixed sample in every test run.
+TEST(UrlParse, StitchedInputsRoundTrip) {
+    constexpr std::array<std::string_view, 30> kPieces{
+        "http:", "file:", "foo:", "a",  "B",        "0",    "9",     ":",  "/",    "//",
+        "\\",    "?",     "#",    "@",  "[",        "]",    "[::1]", ".",  "..",   "%2e",
+        "%",     "xn--",  " ",    "\t", "\xC3\xA9", "\xFF", "|",     "C:", "0x7f", "\x00"};
+    const std::array<const char*, 3> kBases{"http://h/a/b?q", "file:///C:/x/y", "foo://h/p"};
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 20000; ++round) {
+        std::string input;
+        const auto length = random() % 12;
+        for (unsigned i = 0; i < length; ++i) {
+            input += kPieces[random() % kPieces.size()];
+        }
+        const auto base = parse(kBases[random() % kBases.size()]);
+        for (const auto& url : {parse(input), parse(input, &*base)}) {
+            if (!url) {
+                continue;
+            }
+            const auto again = parse(url->href());
+            ASSERT_TRUE(again) << "input " << input << " gave " << url->href();
+            EXPECT_EQ(again->href(), url->href()) << "input " << input;
+        }
+    }
+}
+
 TEST(UrlParse, RecordAccess) {
     const auto url = parse("https://u:p@Example.com:8443/a/b?q#f");
     ASSERT_TRUE(url);
@@ -78,6 +125,11 @@ struct SetterCase {
     const char* value;
     const char* expected_href;
 };
+
+// Readable test names in CTest.
+void PrintTo(const SetterCase& c, std::ostream* os) {
+    *os << c.start << " <- \"" << c.value << '"';
+}
 
 class UrlSetter : public testing::TestWithParam<SetterCase> {};
 
@@ -136,6 +188,23 @@ TEST(StateOverride, ReportsFailure) {
     EXPECT_FALSE(parse_with_state_override("x", *url, ParseState::Port));
     EXPECT_TRUE(parse_with_state_override("example.org", *url, ParseState::Hostname));
     EXPECT_EQ(url->href(), "http://example.org/");
+}
+
+TEST(StateOverride, CanonicalisesOneComponent) {
+    auto https = Url::with_scheme("https");
+    EXPECT_TRUE(parse_with_state_override("443", https, ParseState::Port));
+    EXPECT_EQ(https.port(), "");
+    EXPECT_TRUE(parse_with_state_override("8080", https, ParseState::Port));
+    EXPECT_EQ(https.port(), "8080");
+
+    auto opaque = Url::with_scheme("data");
+    EXPECT_TRUE(parse_with_state_override("text/plain, a b", opaque, ParseState::OpaquePath));
+    EXPECT_TRUE(opaque.has_opaque_path());
+    EXPECT_EQ(opaque.pathname(), "text/plain, a b");
+
+    auto fragment = Url::with_scheme("https");
+    EXPECT_TRUE(parse_with_state_override("a b<", fragment, ParseState::Fragment));
+    EXPECT_EQ(fragment.hash(), "#a%20b%3C");
 }
 
 TEST(PercentEncode, SetsAndFormSpaces) {

@@ -1,0 +1,44 @@
+# corvella_add_e2e_test(NAME <name> SCRIPT <python test file>
+#                       [DEPENDS <targets...>] [TIMEOUT <seconds>] [ARGS <arguments...>])
+#
+# Registers an end-to-end test (CTest label "e2e"): the script runs with the system
+# Python inside tests/e2e/harness/run-hermetic, in namespaces of its own, so e2e tests
+# can run in parallel. The test finds built programs in its environment:
+#   CORVELLA_E2E_EXE             the e2e build of Corvella (target corvella-e2e), when it exists
+#   CORVELLA_E2E_BIN_<TARGET>    each DEPENDS target (upper case, other characters "_")
+# Screenshots and logs stay in <build>/e2e-artifacts/<name>/.
+set(CORVELLA_E2E_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+function(corvella_add_e2e_test)
+  cmake_parse_arguments(E "" "NAME;SCRIPT;TIMEOUT" "DEPENDS;ARGS" ${ARGN})
+  if(NOT E_NAME OR NOT E_SCRIPT)
+    message(FATAL_ERROR "corvella_add_e2e_test needs NAME and SCRIPT")
+  endif()
+  if(NOT E_TIMEOUT)
+    set(E_TIMEOUT 110)
+  endif()
+  # The command's own limit leaves the harness time to start its services, take a
+  # screenshot and clean up before CTest's limit ends everything.
+  math(EXPR command_timeout "${E_TIMEOUT} - 20")
+  get_filename_component(script ${E_SCRIPT} ABSOLUTE)
+
+  # Generator expressions: the targets are looked up when the build is generated, so
+  # they may be defined anywhere in the tree, before or after the test.
+  set(environment
+    "$<$<TARGET_EXISTS:corvella-e2e>:CORVELLA_E2E_EXE=$<TARGET_FILE:corvella-e2e>>")
+  foreach(target ${E_DEPENDS})
+    string(TOUPPER ${target} variable)
+    string(MAKE_C_IDENTIFIER ${variable} variable)
+    list(APPEND environment "CORVELLA_E2E_BIN_${variable}=$<TARGET_FILE:${target}>")
+  endforeach()
+
+  add_test(NAME ${E_NAME}
+    COMMAND ${CORVELLA_E2E_DIR}/harness/run-hermetic
+            --timeout ${command_timeout}
+            --keep-artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts/${E_NAME}
+            -- /usr/bin/python3 ${script} ${E_ARGS})
+  set_tests_properties(${E_NAME} PROPERTIES
+    LABELS e2e
+    TIMEOUT ${E_TIMEOUT}
+    ENVIRONMENT "${environment}")
+endfunction()
