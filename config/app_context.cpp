@@ -1,6 +1,8 @@
 #include "config/app_context.hpp"
 
 #include "config/default_window_icon.hpp"
+#include "config/service_settings.hpp"
+#include "framework/core/panic.hpp"
 
 namespace corvella_shell::config {
 namespace {
@@ -13,10 +15,14 @@ framework::WindowIcon default_window_icon() {
     };
 }
 
-// The permission table plugs in here: it answers for every page command.
-// Without one, no page may call any command.
-framework::AdmissionCheck permission_admission() {
-    return [](const framework::CallSite&) { return false; };
+// The console pattern and the label glob are fixed texts that always
+// compile; if they did not, start-up must stop rather than run unguarded.
+std::shared_ptr<const permissions::PermissionTable> permission_table() {
+    auto table = permissions::build_permission_table(service_host);
+    if (!table) {
+        panic(table.error().message);
+    }
+    return std::make_shared<const permissions::PermissionTable>(std::move(*table));
 }
 
 }  // namespace
@@ -28,7 +34,9 @@ void build_app_context(AppContext& destination,
     context.boot_assets = std::move(boot_assets);
     context.package = make_package_details();
     context.default_window_icon = default_window_icon();
-    context.admit_command = permission_admission();
+    context.permission_manifest = permissions::program_manifest();
+    context.permission_table = permission_table();
+    context.admit_command = permissions::admission_check(context.permission_table);
     destination = std::move(context);
 }
 

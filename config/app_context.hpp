@@ -6,6 +6,8 @@
 
 #include "config/build_settings.hpp"
 #include "config/package_details.hpp"
+#include "config/permissions/manifest.hpp"
+#include "config/permissions/permission_table.hpp"
 #include "framework/api/admission.hpp"
 #include "framework/api/assets.hpp"
 #include "framework/api/context.hpp"
@@ -19,9 +21,15 @@ struct AppContext {
     framework::WindowIcon default_window_icon;
     // The program has no application icon of its own.
 
-    // Which page may call which command: the permission table of the
-    // program's permission manifest. Until a table is plugged in (see
-    // build_app_context), no command is admitted.
+    // The program's own permission manifest; set, so that the bridge checks
+    // the program's commands against the table (the framework's own
+    // catalogues grant nothing and are not kept).
+    permissions::PermissionManifest permission_manifest;
+    bool has_app_permission_manifest = true;
+    // Which page may call which command, resolved from the capability
+    // corvella-web at start-up.
+    std::shared_ptr<const permissions::PermissionTable> permission_table;
+    // The bridge's view of the table.
     framework::AdmissionCheck admit_command;
 
     // The embedded boot page (index.html, boot.js, logo.png), read by the

@@ -6,9 +6,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "framework/facilities/app_folders.hpp"
 #include "process_runner.hpp"
@@ -19,7 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 
-constexpr int exit_primary = 3;
 constexpr const char* identifier = "com.corvella.probe";
 
 sockaddr_un address_of(const std::filesystem::path& path) {
@@ -69,7 +71,7 @@ class SingleInstanceTest : public ::testing::Test {
 };
 
 TEST_F(SingleInstanceTest, SecondLaunchHandsOverArgumentsAndWorkingFolderAndExitsZero) {
-    const pid_t first = launch(5000);
+    const pid_t first = launch(60000);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket()); }));
 
     TempFolder elsewhere;
@@ -91,19 +93,31 @@ TEST_F(SingleInstanceTest, SimultaneousLaunchesEndWithExactlyOneInstance) {
     constexpr int launches = 8;
     std::vector<pid_t> pids;
     for (int index = 0; index < launches; ++index) {
-        pids.push_back(launch(3000, {"launch " + std::to_string(index)}));
+        pids.push_back(launch(60000, {"launch " + std::to_string(index)}));
     }
-    int primaries = 0;
-    int handed_over = 0;
+    // Every launch but one hands over and ends with 0; one stays.
+    std::map<pid_t, int> exits;
+    eventually(
+        [&] {
+            for (pid_t pid : pids) {
+                if (!exits.contains(pid)) {
+                    if (const std::optional<int> code = wait_for_exit(pid, 0ms)) {
+                        exits[pid] = *code;
+                    }
+                }
+            }
+            return exits.size() >= launches - 1U;
+        },
+        20s);
+    EXPECT_EQ(exits.size(), launches - 1U);
+    EXPECT_TRUE(std::ranges::all_of(exits, [](const auto& exit) { return exit.second == 0; }));
+    std::this_thread::sleep_for(200ms);
     for (pid_t pid : pids) {
-        const std::optional<int> code = wait_for_exit(pid, 20s);
-        ASSERT_TRUE(code.has_value());
-        primaries += *code == exit_primary ? 1 : 0;
-        handed_over += *code == 0 ? 1 : 0;
+        if (!exits.contains(pid)) {
+            EXPECT_EQ(wait_for_exit(pid, 0ms), std::nullopt) << "the one instance keeps running";
+        }
     }
-    EXPECT_EQ(primaries, 1);
-    EXPECT_EQ(handed_over, launches - 1);
-    EXPECT_EQ(read_lines(record()).size(), static_cast<std::size_t>(launches - 1));
+    EXPECT_TRUE(eventually([&] { return read_lines(record()).size() == launches - 1U; }));
 }
 
 TEST_F(SingleInstanceTest, StaleSocketOfADeadInstanceIsReplaced) {
@@ -114,13 +128,13 @@ TEST_F(SingleInstanceTest, StaleSocketOfADeadInstanceIsReplaced) {
     close(stale);
     ASSERT_TRUE(std::filesystem::is_socket(socket()));
 
-    const pid_t first = launch(1500);
+    const pid_t first = launch(60000);
     ASSERT_TRUE(eventually([&] { return accepts_connections(socket()); }))
         << "the first launch listens in place of the stale socket";
     const pid_t second = launch(0, {"after recovery"});
     EXPECT_EQ(wait_for_exit(second, 10s), 0);
-    EXPECT_EQ(wait_for_exit(first, 10s), exit_primary);
-    EXPECT_EQ(read_lines(record()).size(), 1U);
+    EXPECT_TRUE(eventually([&] { return read_lines(record()).size() == 1; }));
+    EXPECT_EQ(wait_for_exit(first, 0ms), std::nullopt);
 }
 
 TEST_F(SingleInstanceTest, SomethingElseAtTheSocketPathIsLeftAloneAndRefused) {
@@ -131,7 +145,7 @@ TEST_F(SingleInstanceTest, SomethingElseAtTheSocketPathIsLeftAloneAndRefused) {
 }
 
 TEST_F(SingleInstanceTest, SilentOrGarbledPeersDoNotStopTheListener) {
-    const pid_t first = launch(8000);
+    const pid_t first = launch(60000);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket()); }));
     sockaddr_un address = address_of(socket());
     // One peer says nothing and stays connected; another announces a huge frame.

@@ -5,6 +5,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "framework/api/command.hpp"
 #include "framework/core/panic.hpp"
@@ -45,6 +47,30 @@ Result<std::shared_ptr<AppCore>> GtkPlatform::build_app(AppSpec spec, Context co
     return std::shared_ptr<AppCore>(std::move(*app));
 }
 
+namespace {
+
+// Pages see the user's preferred languages (navigator.languages) in the
+// order GLib reads them from LANGUAGE, LC_ALL, LC_MESSAGES and LANG. GLib
+// also lists each name without codeset and modifier and ends with "C";
+// only plain language names are passed on. Without any, WebKit keeps its
+// own default.
+void follow_preferred_languages(WebKitWebContext* web_context) {
+    std::vector<const gchar*> languages;
+    for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+        const std::string_view language(*name);
+        if (language != "C" && language != "POSIX" &&
+            language.find_first_of(".@") == std::string_view::npos) {
+            languages.push_back(*name);
+        }
+    }
+    if (!languages.empty()) {
+        languages.push_back(nullptr);
+        webkit_web_context_set_preferred_languages(web_context, languages.data());
+    }
+}
+
+}  // namespace
+
 GtkApp::GtkApp(AppSpec spec, Context context)
     : spec_(std::move(spec)), context_(std::move(context)) {}
 
@@ -69,6 +95,7 @@ Status GtkApp::initialise() {
         context_.assets->setup();
     }
     web_context_ = adopt(webkit_web_context_new());
+    follow_preferred_languages(web_context_.get());
     register_asset_protocol(web_context_.get(), context_.assets, context_.content_security_policy);
     bridge_secret_ = new_bridge_secret();
     register_ipc_scheme(web_context_.get());

@@ -79,11 +79,16 @@ TEST(AppContext, UnparsableVersionPanics) {
     set_panic_hook(nullptr);
 }
 
-TEST(AppContext, NoCommandIsAdmittedWithoutAPermissionTable) {
+TEST(AppContext, AdmitsCommandsThroughThePermissionTable) {
     const AppContext context = built();
-    const framework::CallOrigin origin{false, std::string(console_url) + "login"};
+    EXPECT_TRUE(context.has_app_permission_manifest);
+    EXPECT_EQ(context.permission_manifest.entries.size(), 6U);
+    ASSERT_NE(context.permission_table, nullptr);
+    const framework::CallOrigin login{false, std::string(console_url) + "login"};
     ASSERT_TRUE(static_cast<bool>(context.admit_command));
-    EXPECT_FALSE(context.admit_command({"credentials_load", "main", "main", origin}));
+    EXPECT_TRUE(context.admit_command({"credentials_load", "main", "main", login}));
+    EXPECT_FALSE(context.admit_command({"credentials_load", "popup-1", "popup-1", login}));
+    EXPECT_FALSE(context.admit_command({"plugin:window|close", "main", "main", login}));
 }
 
 TEST(DefaultWindowIcon, IsAWhiteTileWithTransparentRoundedCorners) {

@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""The main window as the user first meets it: centred, 1440 x 900, never smaller than
+1180 x 700, titled with the product name, whatever the UI language."""
+
+import time
+import unittest
+
+from corvella_e2e import x11
+from corvella_e2e.fixture import Fixture
+from corvella_e2e.process import start_app
+from corvella_e2e.waits import wait_until
+
+from shell_pages import INNER_SIZE, MIN_INNER_SIZE, REPORT_SIZE, main_window
+
+
+class MainWindowTest(unittest.TestCase):
+    def setUp(self):
+        self.fixture = Fixture()
+        self.fixture.reset()
+        # A blank page title leaves the window's own title in place.
+        self.fixture.scenario(console_title="\u3000 \t", page_scripts={"console": REPORT_SIZE})
+
+    def test_opens_centred_at_its_size_with_the_product_name_in_every_language(self):
+        screen_width, screen_height = x11.screen_size()
+        for language in ("zh_TW", "en_US", None):
+            with self.subTest(language=language):
+                since = self.fixture.now()
+                with start_app(language=language, name=f"corvella-{language}") as app:
+                    window = main_window(app)
+                    report = self.fixture.wait_for_report("size", since, timeout=40)
+                    self.assertEqual((report["data"]["w"], report["data"]["h"]), INNER_SIZE)
+                    self.assertEqual(x11.title(window), "Corvella")
+                    g = x11.geometry(window)
+                    # Centred: the window manager's frame may shift it by a few points.
+                    self.assertLessEqual(abs(g.x + g.width / 2 - screen_width / 2), 16, g)
+                    self.assertLessEqual(abs(g.y + g.height / 2 - screen_height / 2), 40, g)
+
+    def test_cannot_be_made_smaller_than_its_minimum(self):
+        since = self.fixture.now()
+        with start_app(language="en_US") as app:
+            window = main_window(app)
+            self.fixture.wait_for_report("size", since, timeout=40)
+            x11.resize(window, 1300, 800)
+            self.fixture.wait_for_report("resize", since, timeout=10)
+            x11.resize(window, 600, 400)
+
+            def settled():
+                sizes = [r["data"] for r in self.fixture.reports(since) if r["name"] == "resize"]
+                return sizes[-1] if sizes and (sizes[-1]["w"], sizes[-1]["h"]) != (1300, 800) else None
+
+            smallest = wait_until(settled, 10, "the resize to reach the page")
+            self.assertGreaterEqual(smallest["w"], MIN_INNER_SIZE[0])
+            self.assertGreaterEqual(smallest["h"], MIN_INNER_SIZE[1])
+            self.assertTrue(app.running())
+
+    def test_title_follows_page_titles_and_ignores_blank_ones(self):
+        # WebKit itself strips and collapses the white space of document titles;
+        # keeping a title untrimmed is checked by the unit tests.
+        since = self.fixture.now()
+        self.fixture.scenario(page_scripts={"console": (
+            'document.title = "  Orders  "; fixtureReport("titled", {});'
+            'setTimeout(() => { document.title = " \\u3000\\t"; fixtureReport("blanked", {}); }, 1500);'
+        )})
+        with start_app(language="en_US") as app:
+            window = x11.wait_for_window(pid=app.pid, timeout=40)
+            self.fixture.wait_for_report("titled", since, timeout=40)
+            wait_until(lambda: x11.title(window) == "Orders", 10, "the page title on the window")
+            self.fixture.wait_for_report("blanked", since, timeout=10)
+            time.sleep(0.5)  # the title signal comes right after the page's change
+            self.assertEqual(x11.title(window), "Orders")
+
+
+if __name__ == "__main__":
+    unittest.main()
