@@ -17,9 +17,9 @@ function(corvella_add_e2e_test)
   if(NOT E_TIMEOUT)
     set(E_TIMEOUT 110)
   endif()
-  # The command's own limit leaves the harness time to take a screenshot and clean up
-  # before CTest's limit ends everything.
-  math(EXPR command_timeout "${E_TIMEOUT} - 10")
+  # The command's own limit leaves the harness time to start its services, take a
+  # screenshot and clean up before CTest's limit ends everything.
+  math(EXPR command_timeout "${E_TIMEOUT} - 20")
   get_filename_component(script ${E_SCRIPT} ABSOLUTE)
 
   # Generator expressions: the targets are looked up when the build is generated, so

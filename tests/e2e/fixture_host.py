@@ -29,6 +29,8 @@ The scenario (a JSON object, from --scenario FILE and the control API) changes i
   port_modes      {"8443": "down", ...}: a mode for one port, over "mode"
   hang_seconds    how long a hanging connection is held (default 30)
   console_hash    the entry script's hash in the console root (default "a1b2c3d4")
+  console_entry   the entry script's whole address in the root instead, e.g.
+                  "/assets/index-a1b2c3d4.js?v=2" (a query-only change)
   console_title   the console root's title
   page_scripts    {"console": js, "frame": js, "login": js, "links": js, "frames": js}
   manifest        the update manifest (any JSON value); manifest_raw: its exact text
@@ -44,7 +46,8 @@ The control API (plain HTTP on --control, never affected by the modes):
   POST /control/scenario               merge the posted members into it
   POST /control/reset                  back to the start scenario; logs emptied
   GET  /control/requests[?since=T]     the request log: time, scheme, host, port,
-                                       method, path, headers (lower-case names), status
+                                       method, path, headers (lower-case names), body
+                                       (as text), status
   GET  /control/reports[?since=T]      the reports pages posted
 """
 
@@ -67,6 +70,7 @@ DEFAULT_SCENARIO = {
     "port_modes": {},
     "hang_seconds": 30,
     "console_hash": "a1b2c3d4",
+    "console_entry": None,
     "console_title": "Corvella Console",
     "page_scripts": {},
     "manifest": None,
@@ -194,6 +198,9 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
 
     def serve(self):
         path = urllib.parse.urlsplit(self.path).path
+        # Read the whole body first: a kept-alive connection would otherwise read its
+        # unread bytes as the next request.
+        self.body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0))
         entry = {
             "time": time.time(),
             "scheme": self.server.scheme,
@@ -202,6 +209,7 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             "method": self.command,
             "path": self.path,
             "headers": {name.lower(): value for name, value in self.headers.items()},
+            "body": self.body[:65536].decode("utf-8", "replace"),
         }
         mode = self.state.mode_for(self.server.port)
         reporting = path in REPORTING_PATHS
@@ -249,8 +257,7 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
     def take_report(self):
         if self.command == "OPTIONS":
             return 204, cors_headers(), b""
-        length = int(self.headers.get("Content-Length", "0"))
-        raw = self.rfile.read(length).decode("utf-8", "replace")
+        raw = self.body.decode("utf-8", "replace")
         try:
             report = json.loads(raw)
         except ValueError:
@@ -308,6 +315,8 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
     def status(self, code):
         if not code.isdigit() or not 200 <= int(code) <= 599:
             return text(404, "not a status\n")
+        if int(code) in (204, 304):  # answers that carry no body
+            return int(code), {}, b""
         return text(int(code), f"status {code}\n")
 
     def manifest(self):
@@ -345,7 +354,7 @@ def cors_headers():
 
 
 def console_root(state):
-    entry = f"/assets/index-{state.get('console_hash')}.js"
+    entry = state.get("console_entry") or f"/assets/index-{state.get('console_hash')}.js"
     head = f'<script type="module" crossorigin src="{html.escape(entry)}"></script>'
     return (
         "<!doctype html>\n<html><head><meta charset=\"utf-8\">"

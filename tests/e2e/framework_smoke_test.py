@@ -40,6 +40,8 @@ class FrameworkSmokeTest(unittest.TestCase):
         for name, value in EXPECTED_RESULTS.items():
             with self.subTest(result=name):
                 self.assertEqual(results.get(name), value)
+        # A command that no handler takes is rejected with the framework's own text.
+        self.assertNotIn(results.get("unhandled_call_text"), (None, "", "resolved"))
         return window, dialog
 
     def test_page_checks_pass_and_the_dialog_answers_with_the_pressed_label(self):

@@ -10,6 +10,7 @@ import unittest
 import urllib.request
 
 from corvella_e2e import a11y, opener, x11
+from corvella_e2e.file_manager import RecordingFileManager
 from corvella_e2e.fixture import Fixture, url
 from corvella_e2e.process import Program, environment
 
@@ -63,6 +64,9 @@ class FixtureHostTest(unittest.TestCase):
                               routes={"/custom": {"status": 201, "body": "made"}})
         with urllib.request.urlopen(url("/"), timeout=10) as response:
             self.assertIn(b'src="/assets/index-feedbeef.js"', response.read())
+        self.fixture.scenario(console_entry="/assets/index-feedbeef.js?v=2")
+        with urllib.request.urlopen(url("/"), timeout=10) as response:
+            self.assertIn(b'src="/assets/index-feedbeef.js?v=2"', response.read())
         with urllib.request.urlopen(url("/api/public/desktop/latest.json"), timeout=10) as response:
             self.assertEqual(response.read(), b'{"version": "1.0.10"}')
         self.assertEqual(curl(url("/custom")), (0, "201"))
@@ -75,6 +79,11 @@ class FixtureHostTest(unittest.TestCase):
                               "--data", '{"name": "probe", "data": [1]}', url("/report", port=8443)),
                          (0, "204"))
         self.assertEqual(self.fixture.wait_for_report("probe", since)["data"], [1])
+        # A form post on a kept-alive connection: its body is logged and the next
+        # request on the same connection is read whole.
+        self.assertEqual(curl("--data", "phone=138&password=x", url("/login"), url("/status/204")),
+                         (0, "200204"))
+        self.assertEqual(self.fixture.wait_for_request("/login", since)["body"], "phone=138&password=x")
         self.assertEqual(self.fixture.wait_for_request(r"/status/\d+", since)["status"], 503)
 
 
@@ -112,6 +121,11 @@ class DesktopTest(unittest.TestCase):
             self.assertIn("WebKit", request["headers"]["user-agent"])
 
     def test_keyring_stores_and_finds_a_secret_without_a_prompt(self):
+        default = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+             "/org/freedesktop/secrets", "--method", "org.freedesktop.Secret.Service.ReadAlias", "default"],
+            capture_output=True, text=True, timeout=15)
+        self.assertEqual(default.stdout.strip(), "(objectpath '/org/freedesktop/secrets/collection/login',)")
         store = subprocess.run(["secret-tool", "store", "--label=Corvella e2e", "service", "corvella-e2e",
                                 "account", "13800000000"], input="s3cret", text=True, timeout=15)
         self.assertEqual(store.returncode, 0)
@@ -144,6 +158,16 @@ class DesktopTest(unittest.TestCase):
         since = time.time()
         subprocess.run(["xdg-open", "https://corvella.test/download?a=1&b=2"], check=True, timeout=10)
         self.assertEqual(opener.wait_for_call(since)["argv"], ["https://corvella.test/download?a=1&b=2"])
+
+    def test_reveal_in_folder_reaches_the_recording_file_manager(self):
+        with RecordingFileManager() as file_manager:
+            since = time.time()
+            subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1",
+                            "--object-path", "/org/freedesktop/FileManager1", "--method",
+                            "org.freedesktop.FileManager1.ShowItems", "['file:///tmp/a%20b.csv']", ""],
+                           check=True, capture_output=True, timeout=15)
+            call = file_manager.wait_for_call(since)
+            self.assertEqual((call["method"], call["uris"]), ("ShowItems", ["file:///tmp/a%20b.csv"]))
 
 
 if __name__ == "__main__":

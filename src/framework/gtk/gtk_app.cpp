@@ -4,12 +4,15 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "framework/api/command.hpp"
 #include "framework/core/panic.hpp"
+#include "framework/facilities/opener.hpp"
+#include "framework/facilities/process.hpp"
 #include "framework/gtk/asset_protocol.hpp"
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/downloads.hpp"
@@ -84,6 +87,11 @@ Result<std::shared_ptr<GtkApp>> GtkApp::create(AppSpec spec, Context context) {
 
 Status GtkApp::initialise() {
     runtime_ = Runtime::start(main_thread_dispatcher());
+    for (const Facility& facility : spec_.facilities) {
+        if (Status ready = initialise_facility(facility); !ready) {
+            return ready;
+        }
+    }
     if (context_.assets) {
         context_.assets->setup();
     }
@@ -102,6 +110,75 @@ Status GtkApp::initialise() {
         menu_ = std::move(*menu);
     }
     return {};
+}
+
+Status GtkApp::initialise_facility(const Facility& facility) {
+    if (const auto* single = std::get_if<SingleInstanceFacility>(&facility)) {
+        return claim_single_instance(*single);
+    }
+    if (const auto* state = std::get_if<WindowStateFacility>(&facility)) {
+        Result<std::filesystem::path> file =
+            facilities::WindowStateStore::default_file(context_.identifier, state->file_name);
+        if (!file) {
+            return std::unexpected(file.error());
+        }
+        window_state_ =
+            std::make_unique<facilities::WindowStateStore>(*file, state->flags, state->filter);
+        window_state_->load();
+        return {};
+    }
+    if (std::holds_alternative<OpenerFacility>(facility)) {
+        opener_ = std::make_unique<facilities::XdgOpener>();
+    } else if (std::holds_alternative<ProcessFacility>(facility)) {
+        process_facility_ = true;
+    }
+    // The updater facility keeps no state here: the update code reads its
+    // settings from the context.
+    return {};
+}
+
+// Runs while the application is built, before any window: a second launch
+// hands its arguments to the running instance and ends here with 0.
+Status GtkApp::claim_single_instance(const SingleInstanceFacility& settings) {
+    Result<std::filesystem::path> socket = facilities::single_instance_socket(context_.identifier);
+    if (!socket) {
+        return std::unexpected(socket.error());
+    }
+    Result<facilities::LaunchMessage> launch = facilities::current_launch();
+    if (!launch) {
+        return std::unexpected(launch.error());
+    }
+    Result<facilities::InstanceClaim> claim = facilities::claim_single_instance(*socket, *launch);
+    if (!claim) {
+        return std::unexpected(claim.error());
+    }
+    if (std::holds_alternative<facilities::AnotherInstanceRuns>(*claim)) {
+        facilities::exit_process(0);
+    }
+    instance_listener_ = std::move(std::get<std::unique_ptr<facilities::InstanceListener>>(*claim));
+    std::weak_ptr<GtkApp> weak = weak_from_this();
+    instance_listener_->start(*runtime_, [weak, callback = settings.on_second_instance](
+                                             facilities::LaunchMessage message) {
+        std::shared_ptr<GtkApp> app = weak.lock();
+        if (app && callback) {
+            callback(app->handle(), std::move(message.argv), std::move(message.cwd));
+        }
+    });
+    return {};
+}
+
+void GtkApp::save_window_state() {
+    if (!window_state_) {
+        return;
+    }
+    for (const WebviewWindow& window : webview_windows()) {
+        if (auto* core = dynamic_cast<GtkWindowCore*>(&window.core())) {
+            core->remember_state(*window_state_);
+        }
+    }
+    if (Status saved = window_state_->save(); !saved) {
+        std::fprintf(stderr, "[window-state] %s\n", saved.error().display().c_str());
+    }
 }
 
 std::shared_ptr<GtkWindowCore> GtkApp::find_window(std::string_view label) {
@@ -174,6 +251,7 @@ void GtkApp::request_exit(std::optional<int> code) {
     }
     exiting_ = true;
     exit_code_ = code.value_or(0);
+    save_window_state();
     RunEvent requested{RunEvent::Kind::ExitRequested};
     requested.exit_code = code;
     send(requested);
@@ -244,7 +322,7 @@ void GtkApp::run(RunHandler handler) {
     gtk_main();
     send(RunEvent{RunEvent::Kind::Exit});
     platform.set_loop_running(false);
-    std::exit(exit_code_);
+    facilities::exit_process(exit_code_);
 }
 
 }  // namespace corvella_shell::framework::gtk

@@ -14,6 +14,8 @@
 
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
+#include "framework/facilities/single_instance.hpp"
+#include "framework/facilities/window_state.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
 #include "framework/runtime/runtime.hpp"
 
@@ -43,6 +45,8 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     const std::optional<Menu>& menu() const { return menu_; }
     // What the bridge's relay proves a call with (see bridge_script.hpp).
     const std::string& bridge_secret() const { return bridge_secret_; }
+    // The window-state store when that facility is registered.
+    facilities::WindowStateStore* window_state() const { return window_state_.get(); }
     AppHandle handle() { return AppHandle(shared_from_this()); }
     // A page call that passed the bridge's secret check: admission, then
     // the command handler off the main thread.
@@ -53,6 +57,10 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
   private:
     GtkApp(AppSpec spec, Context context);
     Status initialise();
+    Status initialise_facility(const Facility& facility);
+    Status claim_single_instance(const SingleInstanceFacility& settings);
+    // Remembers every tracked window's geometry and writes the file.
+    void save_window_state();
     void send(const RunEvent& event);
     void request_exit(std::optional<int> code);
     void run_off_main(std::function<void()> job);
@@ -63,6 +71,10 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     GObjectPtr<WebKitWebContext> web_context_;
     std::optional<Menu> menu_;
     std::string bridge_secret_;
+    std::unique_ptr<facilities::InstanceListener> instance_listener_;
+    std::unique_ptr<facilities::WindowStateStore> window_state_;
+    std::unique_ptr<Opener> opener_;
+    bool process_facility_ = false;
     std::shared_ptr<Runtime> runtime_;
     RunHandler run_handler_;
     int exit_code_ = 0;

@@ -4,6 +4,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "framework/api/command.hpp"
 #include "framework/gtk/bridge_script.hpp"
@@ -51,6 +52,20 @@ void close_request_cb(WebKitWebView*, gpointer data) {
 
 gboolean key_press_cb(GtkWidget*, GdkEventKey* event, gpointer data) {
     return core_of(data)->on_key_press(event);
+}
+
+gboolean delete_cb(GtkWidget*, GdkEvent*, gpointer data) {
+    return core_of(data)->on_delete();
+}
+
+gboolean configure_cb(GtkWidget*, GdkEvent*, gpointer data) {
+    core_of(data)->on_configure();
+    return FALSE;
+}
+
+bool has_state(GtkWindow* window, GdkWindowState state) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk != nullptr && (gdk_window_get_state(gdk) & state) != 0;
 }
 
 void destroy_cb(GtkWidget*, gpointer data) {
@@ -135,12 +150,11 @@ Status GtkWindowCore::create_widgets() {
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(window_.get(), spec_.title.c_str());
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    int menu_height = 0;
     if (app->menu()) {
         GtkWidget* bar = build_menu_bar(*app->menu(), *this, *app);
         gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
         gtk_widget_show_all(bar);
-        gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
+        gtk_widget_get_preferred_height(bar, nullptr, &menu_height_);
     }
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_.get()), box);
@@ -153,7 +167,7 @@ Status GtkWindowCore::create_widgets() {
     }
     if (spec_.inner_size) {
         gtk_window_set_default_size(window_.get(), static_cast<gint>(spec_.inner_size->width),
-                                    static_cast<gint>(spec_.inner_size->height) + menu_height);
+                                    static_cast<gint>(spec_.inner_size->height) + menu_height_);
     }
     if (spec_.center) {
         gtk_window_set_position(window_.get(), GTK_WIN_POS_CENTER);
@@ -193,10 +207,13 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view, "close", G_CALLBACK(close_request_cb), this);
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(key_press_cb), this);
+    g_signal_connect(window_.get(), "delete-event", G_CALLBACK(delete_cb), this);
+    g_signal_connect(window_.get(), "configure-event", G_CALLBACK(configure_cb), this);
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(destroy_cb), this);
 }
 
 void GtkWindowCore::start() {
+    restore_state();
     if (spec_.related_webview) {
         // WebKit loads a pop-up's page itself and says when it may be shown.
         show_when_ready_ = spec_.visible;
@@ -379,7 +396,8 @@ void GtkWindowCore::on_ready_to_show() {
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(properties, &geometry);
     if (geometry.width > 0 && geometry.height > 0) {
-        gtk_window_resize(window_.get(), geometry.width, geometry.height);
+        // The page asked for the size of its content, below the menu bar.
+        gtk_window_resize(window_.get(), geometry.width, geometry.height + menu_height_);
     }
     if (geometry.x != 0 || geometry.y != 0) {
         gtk_window_move(window_.get(), geometry.x, geometry.y);
@@ -449,6 +467,79 @@ void GtkWindowCore::on_bridge_request(WebKitURISchemeRequest* request) {
 
 bool GtkWindowCore::handle_download(DownloadEvent& event) {
     return !spec_.on_download || spec_.on_download(handle(), event);
+}
+
+void GtkWindowCore::restore_state() {
+    std::shared_ptr<GtkApp> app = app_.lock();
+    facilities::WindowStateStore* store = app ? app->window_state() : nullptr;
+    if (store == nullptr || !store->tracks(spec_.label)) {
+        return;
+    }
+    std::optional<facilities::WindowGeometry> saved = store->find(spec_.label);
+    if (!saved) {
+        return;
+    }
+    GtkWindow* window = window_.get();
+    if (store->restores(STATE_SIZE) && saved->width > 0 && saved->height > 0) {
+        gtk_window_resize(window, saved->width, saved->height);
+    }
+    if (store->restores(STATE_POSITION)) {
+        gtk_window_set_position(window, GTK_WIN_POS_NONE);
+        gtk_window_move(window, saved->x, saved->y);
+    }
+    if (store->restores(STATE_DECORATIONS)) {
+        gtk_window_set_decorated(window, saved->decorated);
+    }
+    if (store->restores(STATE_MAXIMIZED) && saved->maximized) {
+        gtk_window_maximize(window);
+    }
+    if (store->restores(STATE_FULLSCREEN) && saved->fullscreen) {
+        gtk_window_fullscreen(window);
+    }
+    if (store->restores(STATE_VISIBLE) && !saved->visible) {
+        spec_.visible = false;
+    }
+    normal_geometry_ = *saved;
+    has_normal_geometry_ = true;
+}
+
+void GtkWindowCore::on_configure() {
+    GtkWindow* window = window_.get();
+    if (has_state(window, GDK_WINDOW_STATE_MAXIMIZED) ||
+        has_state(window, GDK_WINDOW_STATE_FULLSCREEN)) {
+        return;
+    }
+    gtk_window_get_size(window, &normal_geometry_.width, &normal_geometry_.height);
+    gtk_window_get_position(window, &normal_geometry_.x, &normal_geometry_.y);
+    has_normal_geometry_ = true;
+}
+
+void GtkWindowCore::remember_state(facilities::WindowStateStore& store) {
+    if (closed_.load() || !store.tracks(spec_.label)) {
+        return;
+    }
+    GtkWindow* window = window_.get();
+    if (!has_normal_geometry_) {
+        on_configure();
+    }
+    facilities::WindowGeometry geometry = normal_geometry_;
+    geometry.maximized = has_state(window, GDK_WINDOW_STATE_MAXIMIZED);
+    geometry.fullscreen = has_state(window, GDK_WINDOW_STATE_FULLSCREEN);
+    geometry.visible = gtk_widget_get_visible(GTK_WIDGET(window));
+    geometry.decorated = gtk_window_get_decorated(window);
+    store.remember(spec_.label, geometry);
+}
+
+// The window is about to close: its state is saved while it still exists.
+gboolean GtkWindowCore::on_delete() {
+    std::shared_ptr<GtkApp> app = app_.lock();
+    if (facilities::WindowStateStore* store = app ? app->window_state() : nullptr) {
+        remember_state(*store);
+        if (Status saved = store->save(); !saved) {
+            std::fprintf(stderr, "[window-state] %s\n", saved.error().display().c_str());
+        }
+    }
+    return FALSE;
 }
 
 void GtkWindowCore::on_destroyed() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/api/window.hpp"
+#include "framework/facilities/window_state.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -44,6 +45,8 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     GtkWindow* gtk_window() const { return window_.get(); }
     // The download handler, for the application's download signals.
     bool handle_download(DownloadEvent& event);
+    // Records this window's geometry in `store` when the store tracks it.
+    void remember_state(facilities::WindowStateStore& store);
 
     // Signal handlers (main thread).
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -53,6 +56,8 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     gboolean on_key_press(GdkEventKey* event);
     // A call posted to the IPC scheme by this webview.
     void on_bridge_request(WebKitURISchemeRequest* request);
+    gboolean on_delete();
+    void on_configure();
     void on_destroyed();
 
   private:
@@ -60,6 +65,8 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     Status create_widgets();
     void install_user_scripts(WebKitUserContentManager* manager, const std::string& bridge_secret);
     void connect_signals();
+    // Applies the geometry saved for this label before the first show.
+    void restore_state();
     // Runs `operation` on the main thread while the window exists.
     Status on_main(const std::function<Status()>& operation);
     WebviewWindow handle();
@@ -71,6 +78,11 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     GObjectPtr<WebKitUserContentManager> content_manager_;
     std::atomic<bool> closed_{false};
     bool show_when_ready_ = false;
+    int menu_height_ = 0;  // the menu bar above the webview, in logical pixels
+    // Size and position while neither maximized nor full screen: what a
+    // maximized window returns to, and what is saved.
+    facilities::WindowGeometry normal_geometry_;
+    bool has_normal_geometry_ = false;
 };
 
 // The window whose webview this is; null for a view the framework did not

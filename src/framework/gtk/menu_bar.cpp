@@ -111,39 +111,6 @@ const char* editing_command(Kind kind) {
     }
 }
 
-// "CmdOrCtrl+Shift+H" -> "<Control><Shift>h"; "CmdOrCtrl+[" -> "<Control>bracketleft".
-std::string gtk_accelerator(const std::string& text) {
-    std::string result;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t plus = text.find('+', start);
-        if (plus == std::string::npos || plus + 1 == text.size()) {
-            break;
-        }
-        std::string modifier = text.substr(start, plus - start);
-        if (modifier == "CmdOrCtrl" || modifier == "CommandOrControl" || modifier == "Ctrl" ||
-            modifier == "Control" || modifier == "Cmd" || modifier == "Command") {
-            result += "<Control>";
-        } else if (modifier == "Shift") {
-            result += "<Shift>";
-        } else if (modifier == "Alt" || modifier == "Option") {
-            result += "<Alt>";
-        } else if (modifier == "Super") {
-            result += "<Super>";
-        }
-        start = plus + 1;
-    }
-    std::string key = text.substr(start);
-    if (key == "[") {
-        key = "bracketleft";
-    } else if (key == "]") {
-        key = "bracketright";
-    } else if (key.size() == 1) {
-        key[0] = static_cast<char>(g_ascii_tolower(key[0]));
-    }
-    return result + key;
-}
-
 void show_accelerator(GtkWidget* item, const char* accelerator, GtkAccelGroup* group, bool bind) {
     guint key = 0;
     GdkModifierType modifiers{};
@@ -284,6 +251,38 @@ GtkWidget* build_submenu(const Submenu& submenu, GtkWindowCore& window, GtkApp& 
 }
 
 }  // namespace
+
+std::string gtk_accelerator(const std::string& text) {
+    std::string result;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t plus = text.find('+', start);
+        if (plus == std::string::npos || plus + 1 == text.size()) {
+            break;
+        }
+        std::string modifier = text.substr(start, plus - start);
+        if (modifier == "CmdOrCtrl" || modifier == "CommandOrControl" || modifier == "Ctrl" ||
+            modifier == "Control" || modifier == "Cmd" || modifier == "Command") {
+            result += "<Control>";
+        } else if (modifier == "Shift") {
+            result += "<Shift>";
+        } else if (modifier == "Alt" || modifier == "Option") {
+            result += "<Alt>";
+        } else if (modifier == "Super") {
+            result += "<Super>";
+        }
+        start = plus + 1;
+    }
+    std::string key = text.substr(start);
+    if (key == "[") {
+        key = "bracketleft";
+    } else if (key == "]") {
+        key = "bracketright";
+    } else if (key.size() == 1) {
+        key[0] = static_cast<char>(g_ascii_tolower(key[0]));
+    }
+    return result + key;
+}
 
 GtkWidget* build_menu_bar(const Menu& menu, GtkWindowCore& window, GtkApp& app) {
     GtkAccelGroup* group = gtk_accel_group_new();

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "framework/api/menu.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -14,6 +16,10 @@ class GtkWindowCore;
 // `window` (editing commands, full screen, minimize, close) or on the
 // application (quit, about). Kinds with no counterpart here (Services,
 // Hide Others, Show All) are left out.
+// A menu accelerator text in GTK's form: "CmdOrCtrl+Shift+H" ->
+// "<Control><Shift>h", "CmdOrCtrl+[" -> "<Control>bracketleft".
+std::string gtk_accelerator(const std::string& text);
+
 GtkWidget* build_menu_bar(const Menu& menu, GtkWindowCore& window, GtkApp& app);
 
 }  // namespace corvella_shell::framework::gtk

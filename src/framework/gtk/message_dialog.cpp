@@ -68,23 +68,6 @@ GtkWidget* create_dialog(const MessageDialog& dialog, GtkWindow* parent) {
     return widget;
 }
 
-DialogOutcome outcome_for(const MessageDialog& dialog, gint response) {
-    std::vector<std::string> labels = button_labels(dialog);
-    if (response >= 0 && static_cast<std::size_t>(response) < labels.size()) {
-        return DialogOutcome::custom(labels[static_cast<std::size_t>(response)]);
-    }
-    switch (response) {
-        case GTK_RESPONSE_OK:
-            return DialogOutcome::ok();
-        case GTK_RESPONSE_YES:
-            return DialogOutcome::yes();
-        case GTK_RESPONSE_NO:
-            return DialogOutcome::no();
-        default:
-            return DialogOutcome::cancel();
-    }
-}
-
 struct PendingDialog {
     MessageDialog dialog;
     std::function<void(DialogOutcome)> done;
@@ -101,6 +84,23 @@ void on_response(GtkDialog* widget, gint response, gpointer data) {
 }
 
 }  // namespace
+
+DialogOutcome outcome_for(const MessageDialog& dialog, gint response) {
+    std::vector<std::string> labels = button_labels(dialog);
+    if (response >= 0 && static_cast<std::size_t>(response) < labels.size()) {
+        return DialogOutcome::custom(labels[static_cast<std::size_t>(response)]);
+    }
+    switch (response) {
+        case GTK_RESPONSE_OK:
+            return DialogOutcome::ok();
+        case GTK_RESPONSE_YES:
+            return DialogOutcome::yes();
+        case GTK_RESPONSE_NO:
+            return DialogOutcome::no();
+        default:
+            return DialogOutcome::cancel();
+    }
+}
 
 DialogOutcome run_message_dialog(const MessageDialog& dialog) {
     GtkWidget* widget = create_dialog(dialog, nullptr);

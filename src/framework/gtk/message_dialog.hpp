@@ -9,6 +9,11 @@
 
 namespace corvella_shell::framework::gtk {
 
+// The outcome of a GTK response id: custom buttons answer with their index
+// (their label's text), the plain OK button with GTK_RESPONSE_OK; anything
+// else (Escape, the close button) is Cancel.
+DialogOutcome outcome_for(const MessageDialog& dialog, gint response);
+
 // Runs the dialog modally in a nested loop (works before the main loop
 // runs) and returns its outcome.
 DialogOutcome run_message_dialog(const MessageDialog& dialog);

@@ -4,8 +4,13 @@
 // a free-standing dialog and exits. On the way it opens a pop-up from the
 // page (built from the requesting webview) whose calls carry its own label.
 //
-// Every result is one stdout line "SMOKE <name>=<value>"; the dialog's
-// answer is "SMOKE dialog=<outcome>"; the last line is "SMOKE done". Exit
+// Every result is one stdout line "SMOKE <name>=<value>"; the page's checks
+// print "true" when they pass, the pop-up's call prints
+// "popup_call_window=popup-1", the dialog's answer is
+// "SMOKE dialog=<outcome>" (ok, cancel or custom:<label>); the last line is
+// "SMOKE done". The program also registers single instance (a second launch
+// prints "second_launch_arguments=<count>" here and exits 0) and window
+// state (".window-state.json" for "main" in $XDG_CONFIG_HOME). Exit
 // code 0 when the run completed, 2 when the application could not be
 // built, 3 when the page did not finish within 30 seconds.
 //
@@ -188,6 +193,13 @@ int run(bool skip_dialog) {
 
     Result<App> app =
         AppBuilder()
+            .single_instance([](AppHandle, std::vector<std::string> argv, std::string) {
+                print_line("second_launch_arguments=" + std::to_string(argv.size()));
+            })
+            .window_state({".window-state.json", STATE_ALL,
+                           [](std::string_view label) { return label == "main"; }})
+            .opener()
+            .process()
             .on_page_command([skip_dialog](const CommandRequest& request, Responder& responder) {
                 return handle_command(request, responder, skip_dialog);
             })

@@ -7,4 +7,6 @@
   x11          windows on the virtual display: find, geometry, minimize, move, screenshots
   a11y         dialogs through AT-SPI: read title, texts and buttons, press a button
   opener       the calls that the recording xdg-open saw
+  file_manager a recording org.freedesktop.FileManager1 (reveal in folder), on demand
+  records      the JSON-lines logs that the recorders write
 """
