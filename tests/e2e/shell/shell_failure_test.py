@@ -81,7 +81,7 @@ class StartupFailureTest(unittest.TestCase):
                     if button == 0:
                         call = opener.wait_for_call(since=pressed, timeout=10)
                         link = DOWNLOAD_PAGE if variant is GENERIC else WEBVIEW2_PAGE
-                        self.assertEqual(call["argv"][1:], [link])
+                        self.assertEqual(call["argv"], [link])
                     else:
                         time.sleep(1)
                         self.assertEqual([c for c in opener.calls() if c["time"] >= pressed], [])
