@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""The GTK application's facilities on real windows, through the smoke program: a
+second launch hands its arguments to the running instance and ends with 0; the main
+window's geometry is saved at exit and restored before the window is first shown; a
+corrupt state file means the builder's defaults."""
+
+import json
+import os
+import sys
+import unittest
+
+from corvella_e2e import a11y, x11
+from corvella_e2e.process import start_app
+
+SMOKE = "corvella_framework_smoke"
+IDENTIFIER = "org.example.corvella-smoke"
+TITLE = "^Corvella smoke$"
+
+
+def state_file():
+    config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
+    return os.path.join(config, IDENTIFIER, ".window-state.json")
+
+
+def run_to_completion(name):
+    """One smoke run without the dialog; returns its stdout."""
+    with start_app("--skip-dialog", target=SMOKE, name=name) as program:
+        if program.wait(40) != 0:
+            raise AssertionError(f"{name} failed: {program.stdout()}{program.stderr()}")
+        return program.stdout()
+
+
+def first_geometry(name):
+    """The main window's geometry as it first shows, in a run without the dialog."""
+    with start_app("--skip-dialog", target=SMOKE, name=name) as program:
+        window = x11.wait_for_window(title=TITLE, pid=program.pid, timeout=30)
+        geometry = x11.geometry(window)
+        program.wait(40)
+        return geometry
+
+
+class SingleInstanceTest(unittest.TestCase):
+    def test_second_launch_hands_over_its_arguments_and_exits_zero(self):
+        with start_app(target=SMOKE, name="first") as first:
+            dialog = a11y.wait_for_dialog(title="Smoke test", timeout=40)
+            with start_app("one", "two", target=SMOKE, name="second") as second:
+                self.assertEqual(second.wait(20), 0)
+                self.assertNotIn("SMOKE ", second.stdout(), "the second launch opens nothing")
+            first.wait_for_output("SMOKE second_launch_arguments=3\n")
+            dialog.press("Continue")
+            self.assertEqual(first.wait(20), 0)
+
+
+class WindowStateTest(unittest.TestCase):
+    def setUp(self):
+        if os.path.exists(state_file()):
+            os.remove(state_file())
+
+    def test_saved_at_exit_and_restored_before_the_first_show(self):
+        run_to_completion("save")
+        with open(state_file(), encoding="utf-8") as saved:
+            main = json.load(saved)["main"]
+        self.assertEqual((main["width"], main["height"]), (800, 600))
+        self.assertFalse(main["maximized"])
+
+        main.update(width=640, height=480, x=30, y=40)
+        with open(state_file(), "w", encoding="utf-8") as edited:
+            json.dump({"main": main}, edited)
+        geometry = first_geometry("restore")
+        self.assertEqual((geometry.width, geometry.height), (640, 480))
+        # The window manager's frame may offset the client area a little.
+        self.assertLess(abs(geometry.x - 30), 40)
+        self.assertLess(abs(geometry.y - 40), 60)
+
+    def test_corrupt_file_means_the_builders_defaults(self):
+        os.makedirs(os.path.dirname(state_file()), exist_ok=True)
+        with open(state_file(), "w", encoding="utf-8") as corrupt:
+            corrupt.write('{"main": {"width": ')
+        geometry = first_geometry("corrupt")
+        self.assertEqual((geometry.width, geometry.height), (800, 600))
+        screen_width, _ = x11.screen_size()
+        self.assertLess(abs(geometry.x + geometry.width / 2 - screen_width / 2), 40)
+
+
+if __name__ == "__main__":
+    sys.exit(unittest.main(verbosity=2))
