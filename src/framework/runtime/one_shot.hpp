@@ -107,13 +107,16 @@ class OneShotReceiver {
     // The sent value, or nothing when the sender was dropped unsent.
     Task<std::optional<T>> wait() {
         const Executor executor = co_await asio::this_coro::executor;
-        auto state = state_;
-        co_return co_await detail::park_wait<std::optional<T>>(
-            executor, *state,
-            [state](std::shared_ptr<typename detail::OneShotState<T>::Wait> wait) {
-                state->park(std::move(wait));
-            },
-            asio::use_awaitable_t<Executor>{});
+        std::shared_ptr<detail::OneShotState<T>> state = state_;
+        // Named, not a temporary inside the co_await expression: GCC 12
+        // destroys such temporaries twice in coroutines.
+        auto park = [state](std::shared_ptr<typename detail::OneShotState<T>::Wait> wait) {
+            state->park(std::move(wait));
+        };
+        auto operation = detail::park_wait<std::optional<T>>(executor, *state, std::move(park),
+                                                             asio::use_awaitable_t<Executor>{});
+        std::optional<T> value = co_await std::move(operation);
+        co_return value;
     }
 
   private:

@@ -11,6 +11,8 @@
 #include <asio/steady_timer.hpp>
 #include <asio/system_error.hpp>
 #include <future>
+#include <mutex>
+#include <optional>
 
 #include "framework/core/panic.hpp"
 #include "framework/runtime/one_shot.hpp"
@@ -24,7 +26,10 @@ struct SpawnedTask {
     explicit SpawnedTask(asio::strand<asio::io_context::executor_type> executor)
         : strand(std::move(executor)) {}
 
-    asio::strand<asio::io_context::executor_type> strand;
+    // The task's strand, for cancelling it; the runtime empties it before
+    // its io_context goes away, since a strand must not outlive that.
+    std::mutex mutex;
+    std::optional<asio::strand<asio::io_context::executor_type>> strand;
     asio::cancellation_signal cancel_signal;
     std::atomic<bool> cancelled{false};
     std::atomic<bool> finished{false};
@@ -63,8 +68,12 @@ void TaskHandle::cancel() const {
     if (!task_) {
         return;
     }
+    std::scoped_lock lock(task_->mutex);
+    if (!task_->strand) {
+        return;  // the runtime is gone
+    }
     task_->cancelled = true;
-    asio::post(task_->strand,
+    asio::post(*task_->strand,
                [task = task_] { task->cancel_signal.emit(asio::cancellation_type::terminal); });
 }
 
@@ -103,6 +112,22 @@ Runtime::~Runtime() {
             worker.join();
         }
     }
+    std::scoped_lock lock(tasks_mutex_);
+    for (const auto& entry : tasks_) {
+        if (auto task = entry.lock()) {
+            std::scoped_lock task_lock(task->mutex);
+            task->strand.reset();
+        }
+    }
+}
+
+void Runtime::remember(const std::shared_ptr<detail::SpawnedTask>& task) {
+    std::scoped_lock lock(tasks_mutex_);
+    if (tasks_.size() >= prune_tasks_at_) {
+        std::erase_if(tasks_, [](const auto& entry) { return entry.expired(); });
+        prune_tasks_at_ = std::max<std::size_t>(64, tasks_.size() * 2);
+    }
+    tasks_.push_back(task);
 }
 
 void Runtime::run_worker(unsigned index) {
@@ -120,7 +145,8 @@ Executor Runtime::executor() {
 
 TaskHandle Runtime::spawn(Task<void> task, std::source_location location) {
     auto spawned = std::make_shared<detail::SpawnedTask>(asio::make_strand(io_));
-    asio::co_spawn(spawned->strand, std::move(task),
+    remember(spawned);
+    asio::co_spawn(*spawned->strand, std::move(task),
                    asio::bind_cancellation_slot(spawned->cancel_signal.slot(),
                                                 [spawned, location](std::exception_ptr error) {
                                                     finish_task(*spawned, std::move(error),
@@ -150,12 +176,14 @@ void Runtime::run_on_main_and_wait(MainJob job) {
 }
 
 Task<void> Runtime::run_on_main(MainJob job) {
-    auto [ran, waiter] = make_one_shot<bool>();
-    main_->post([job = std::move(job), ran = std::move(ran)]() mutable {
+    // No structured binding here: GCC 12 mishandles them in coroutine frames.
+    std::pair<OneShotSender<bool>, OneShotReceiver<bool>> channel = make_one_shot<bool>();
+    main_->post([job = std::move(job), ran = std::move(channel.first)]() mutable {
         job();
         ran.send(true);
     });
-    if (!co_await waiter.wait()) {
+    const std::optional<bool> ran = co_await channel.second.wait();
+    if (!ran) {
         throw asio::system_error(asio::error::operation_aborted);
     }
 }

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <source_location>
 #include <thread>
 #include <vector>
@@ -36,7 +37,8 @@ class TaskHandle {
     TaskHandle() = default;
     explicit TaskHandle(std::shared_ptr<detail::SpawnedTask> task) : task_(std::move(task)) {}
 
-    // Abandons the task at its current wait (from any thread).
+    // Abandons the task at its current wait (from any thread). Does nothing
+    // once the runtime is gone.
     void cancel() const;
     bool finished() const;
 
@@ -94,12 +96,16 @@ class Runtime {
   private:
     Runtime(std::shared_ptr<MainThreadDispatcher> main, bool manual);
     void run_worker(unsigned index);
+    void remember(const std::shared_ptr<detail::SpawnedTask>& task);
 
     std::shared_ptr<MainThreadDispatcher> main_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> keep_running_;
     detail::VirtualClock* clock_ = nullptr;
     std::vector<std::thread> workers_;
+    std::mutex tasks_mutex_;
+    std::vector<std::weak_ptr<detail::SpawnedTask>> tasks_;
+    std::size_t prune_tasks_at_ = 64;
 };
 
 // Suspends the calling task for `duration` on its runtime's clock.

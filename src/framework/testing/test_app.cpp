@@ -286,6 +286,20 @@ bool TestApp::setup_ran() const {
     return setup_ran_;
 }
 
+void TestApp::tear_down() {
+    std::map<std::string, std::shared_ptr<TestWindow>, std::less<>> windows;
+    std::vector<WindowSpec> built;
+    RunHandler handler;
+    {
+        std::scoped_lock lock(mutex_);
+        windows.swap(windows_);
+        built.swap(built_);
+        handler = std::move(run_handler_);
+    }
+    AppSpec spec = std::move(spec_);
+    auto second_instance = std::move(on_second_instance_);
+}
+
 void TestApp::window_closed(const std::string& label) {
     bool none_left = false;
     {

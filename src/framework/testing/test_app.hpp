@@ -89,6 +89,9 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
 
     // For TestWindow.
     void window_closed(const std::string& label);
+    // For TestPlatform, when it goes: drops the windows, handlers and state,
+    // which may hold handles to this application.
+    void tear_down();
 
   private:
     class RecordingOpener;

@@ -20,6 +20,11 @@ TestPlatform::~TestPlatform() {
     if (current == this) {
         current = previous_;
     }
+    // Windows and handlers often hold handles to their application; break
+    // those cycles, then let the runtime destroy the tasks it still holds.
+    if (std::shared_ptr<TestApp> app = this->app()) {
+        app->tear_down();
+    }
 }
 
 TestPlatform& current_platform() {

@@ -146,6 +146,17 @@ TEST_F(RuntimeTest, AbandonedTaskEndsQuietlyAndARacedTimeoutCancelsTheLoser) {
     EXPECT_TRUE(recorded().empty());
 }
 
+TEST_F(RuntimeTest, HandlesOutliveTheirRuntimeHarmlessly) {
+    auto runtime = Runtime::manual(main);
+    std::vector<std::string> notes;
+    TaskHandle pending = runtime->spawn(note_after(notes, "never", 1s));
+    runtime->settle();
+    runtime.reset();  // the pending task's frame goes with it
+    pending.cancel();
+    EXPECT_FALSE(pending.finished());
+    EXPECT_TRUE(notes.empty());
+}
+
 TEST_F(RuntimeTest, RunOnMainIsInlineOnTheMainThreadAndWaitsElsewhere) {
     auto runtime = Runtime::start(main);
     std::thread::id ran_on;

@@ -223,12 +223,12 @@ constinit AsyncMutex dialog_lock;
 Task<void> ask(std::string title, std::optional<WebviewWindow> parent,
                std::vector<std::string>& answers) {
     auto guard = co_await dialog_lock.lock();
-    auto [sender, receiver] = make_one_shot<DialogOutcome>();
-    auto shared_sender = std::make_shared<OneShotSender<DialogOutcome>>(std::move(sender));
+    auto channel = make_one_shot<DialogOutcome>();  // no structured binding in a coroutine
+    auto shared_sender = std::make_shared<OneShotSender<DialogOutcome>>(std::move(channel.first));
     show_message_dialog(MessageDialog{DialogLevel::Info, title, "message", {"OK", "Later"}},
                         std::move(parent),
                         [shared_sender](DialogOutcome outcome) { shared_sender->send(outcome); });
-    std::optional<DialogOutcome> outcome = co_await receiver.wait();
+    std::optional<DialogOutcome> outcome = co_await channel.second.wait();
     answers.push_back(title + ": " + (outcome ? outcome->label : "dropped"));
 }
 
