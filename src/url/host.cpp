@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "url/percent_encode.hpp"
 #include "url/text.hpp"
 #include "url/url.hpp"
 

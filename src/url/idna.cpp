@@ -176,7 +176,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
         for (char& c : *result) {
             c = detail::ascii_lower(c);
         }
-    } else {
+    } else if (domain.size() <= kMaxInternationalDomainBytes) {
         result =
             uts46_to_ascii(apply_newer_idna_mappings(detail::to_valid_utf8(domain)), be_strict);
     }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "url/host.hpp"
+#include "url/percent_encode.hpp"
 #include "url/text.hpp"
 #include "url/url.hpp"
 
@@ -105,6 +106,18 @@ class Parser {
     }
 
     bool run() {
+        const bool parsed = run_states();
+        // Dot segments can leave the reserved segment list mostly empty.
+        if (url_.path_.capacity() > 2 * url_.path_.size() + 16) {
+            url_.path_.shrink_to_fit();
+        }
+        return parsed;
+    }
+
+  private:
+    enum class Step { Continue, Stop, Fail };
+
+    bool run_states() {
         for (pointer_ = 0;; ++pointer_) {
             c_ = pointer_ < input_.size() ? static_cast<unsigned char>(input_[pointer_]) : kEof;
             const Step step = run_state();
@@ -119,9 +132,6 @@ class Parser {
             }
         }
     }
-
-  private:
-    enum class Step { Continue, Stop, Fail };
 
     std::string input_;
     const Url* base_;
@@ -211,6 +221,15 @@ class Parser {
         if (!path.empty()) {
             path.pop_back();
         }
+    }
+    // One allocation for the segment list instead of a growing series: every
+    // segment ends at a slash before the query, so their count bounds it.
+    void reserve_path_segments() {
+        const std::string_view rest = from_pointer();
+        const std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+        const auto slashes = static_cast<std::size_t>(std::count(path.begin(), path.end(), '/') +
+                                                      std::count(path.begin(), path.end(), '\\'));
+        url_.path_.reserve(url_.path_.size() + slashes + 1);
     }
     bool base_is_file() const { return base_ != nullptr && base_->scheme_ == "file"; }
 };
@@ -628,6 +647,7 @@ Parser::Step Parser::file_host() {
 }
 
 Parser::Step Parser::path_start() {
+    reserve_path_segments();
     if (is_special()) {
         state_ = ParseState::Path;
         if (!is('/') && !is('\\')) {

@@ -1,11 +1,10 @@
 #pragma once
-// Text helpers shared by the parser, the host parser and the percent-encoder.
+// ASCII and UTF-8 helpers shared by the parser, the host parser and the
+// percent-encoder.
 // Internal to the URL library.
 
 #include <string>
 #include <string_view>
-
-#include "url/url.hpp"
 
 namespace corvella_shell::url::detail {
 
@@ -39,13 +38,5 @@ std::string to_valid_utf8(std::string_view input);
 
 // Reads the code point at `offset` of valid UTF-8 and moves past it.
 char32_t next_code_point(std::string_view valid_utf8, std::size_t& offset);
-
-// Whether the byte belongs to `set`. Bytes of multi-byte UTF-8 sequences (0x80
-// and above) belong to every set, so encoding valid UTF-8 byte by byte is the
-// same as UTF-8 percent-encoding its code points.
-bool in_encode_set(unsigned char byte, PercentEncodeSet set);
-
-// Appends `byte`, percent-encoded when it is in `set`.
-void append_percent_encoded(std::string& out, unsigned char byte, PercentEncodeSet set);
 
 }  // namespace corvella_shell::url::detail

@@ -1,0 +1,80 @@
+"""The boot page of a running Corvella as the accessibility bus shows it: what a
+screen reader reads is what the user sees (hidden elements are not exposed)."""
+
+from dataclasses import dataclass
+
+from corvella_e2e import a11y
+from corvella_e2e.waits import wait_until
+
+OFFLINE_TEXT = {
+    "en": "Cannot reach the server. Please check your network; we will continue "
+    "automatically once it is back.",
+    "hant": "無法連接伺服器，請檢查網絡。恢復後會自動進入。",
+    "hans": "连不上服务器，请检查网络。恢复后会自动进入。",
+}
+RETRY_LABEL = {"en": "Retry", "hant": "重試", "hans": "重试"}
+DOCUMENT_LANG = {"en": "en", "hant": "zh-HK", "hans": "zh-CN"}
+
+
+@dataclass
+class BootPageState:
+    document: str = ""  # the document's title ("Corvella" on the boot page)
+    lang: str = ""
+    status: str = ""
+    retry: object = None  # the Retry button's accessible, when shown
+    spinner: bool = False
+
+    @property
+    def offline(self):
+        return self.retry is not None and not self.spinner
+
+
+def _text(node):
+    try:
+        return node.queryText().getText(0, -1)
+    except Exception:  # noqa: BLE001 - a node without text, or one that went away
+        return ""
+
+
+def read(pid):
+    """The boot page's state in the window of process `pid` (empty before it shows)."""
+    state = BootPageState()
+    for application in a11y.applications():
+        try:
+            if application.get_process_id() != pid:
+                continue
+        except Exception:  # noqa: BLE001
+            continue
+        for node in a11y.descendants(application):
+            try:
+                role = node.getRoleName()
+                if role == "document web":
+                    state.document = node.name
+                elif role == "heading":
+                    state.lang = node.get_object_locale()
+                elif role == "paragraph":
+                    state.status = _text(node)
+                elif role == "push button" and node.name and state.document:
+                    state.retry = node
+                elif role == "progress bar":
+                    state.spinner = True
+            except Exception:  # noqa: BLE001
+                continue
+    return state
+
+
+def wait_for(pid, predicate, what, timeout=20):
+    def probe():
+        state = read(pid)
+        return state if predicate(state) else None
+
+    return wait_until(probe, timeout, what, interval=0.2)
+
+
+def wait_offline(pid, timeout=20):
+    return wait_for(pid, lambda s: s.offline and s.status, "the boot page's offline state", timeout)
+
+
+def press(button):
+    """Presses a button as a screen reader would (its default action)."""
+    button.queryAction().doAction(0)

@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+"""The boot page while the service host is down, hangs or fails: what it shows, when it
+tries again, and how it leaves for the console."""
+
+import time
+import unittest
+
+import boot_page
+from corvella_e2e import x11
+from corvella_e2e.fixture import Fixture
+from corvella_e2e.process import start_app
+from corvella_e2e.waits import wait_until
+
+RETRY_S = 8.0
+# The fixture holds each attempt this long before closing it unanswered, so that every
+# attempt is seen in its request log and fails quickly.
+HANG_S = 0.3
+
+
+class BootPageTest(unittest.TestCase):
+    def setUp(self):
+        self.fixture = Fixture()
+        self.fixture.reset()
+
+    def attempts(self, since):
+        """Times of the boot page's connection tests (and any load) of the console root."""
+        return [r["time"] for r in self.fixture.requests(since)
+                if r["path"] == "/" and r["host"] == "corvella.test"]
+
+    def wait_attempts(self, since, count, timeout):
+        def enough():
+            attempts = self.attempts(since)
+            return attempts if len(attempts) >= count else None
+
+        return wait_until(enough, timeout, f"{count} attempts")
+
+    def test_offline_state_then_an_attempt_every_eight_seconds(self):
+        self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
+        started = Fixture.now()
+        with start_app() as app:
+            state = boot_page.wait_offline(app.pid, timeout=25)
+            self.assertEqual(state.status, boot_page.OFFLINE_TEXT["en"])
+            self.assertEqual(state.retry.name, "Retry")
+            self.assertFalse(state.spinner)
+            x11.screenshot("boot-page-offline")
+            attempts = self.wait_attempts(started, 3, timeout=40)
+            for earlier, later in zip(attempts, attempts[1:]):
+                self.assertGreaterEqual(later - earlier, RETRY_S)
+                # Well short of two delays: no attempt was skipped.
+                self.assertLess(later - earlier, RETRY_S + HANG_S + 3)
+
+    def test_retry_while_waiting_starts_one_attempt_and_cancels_the_pending_one(self):
+        self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
+        started = Fixture.now()
+        with start_app() as app:
+            state = boot_page.wait_offline(app.pid, timeout=25)
+            first = self.attempts(started)
+            self.assertEqual(len(first), 1)
+            time.sleep(3)
+            pressed = Fixture.now()
+            boot_page.press(state.retry)
+            at_once = self.wait_attempts(pressed, 1, timeout=5)[0]
+            self.assertLess(at_once - pressed, 3)
+            # The attempt the first failure scheduled would come about 8 s after it; only
+            # the one 8 s after the pressed attempt's failure may follow.
+            next_ones = self.wait_attempts(pressed, 2, timeout=RETRY_S + 4)
+            self.assertGreaterEqual(next_ones[1] - at_once, RETRY_S)
+            self.assertEqual(len(self.attempts(started)), 3)
+
+    def test_retry_during_an_attempt_does_nothing(self):
+        # Each attempt hangs 3 s: the second press lands while the first one's test runs.
+        self.fixture.scenario(mode="hang", hang_seconds=3)
+        started = Fixture.now()
+        with start_app() as app:
+            state = boot_page.wait_offline(app.pid, timeout=25)
+            pressed = Fixture.now()
+            boot_page.press(state.retry)
+            try:
+                boot_page.press(state.retry)  # the same button, now hidden
+            except Exception:  # noqa: BLE001 - a hidden button may refuse the action
+                pass
+            boot_page.wait_offline(app.pid, timeout=10)
+            self.assertEqual(len(self.attempts(pressed)), 1)
+            self.assertEqual(len(self.attempts(started)), 2)
+
+    def enter_console(self, **scenario):
+        """Starts Corvella with the host in the given scenario; returns the app."""
+        self.fixture.scenario(**scenario)
+        return start_app()
+
+    def assert_enters_console_without_history(self, app, since, timeout=20):
+        report = self.fixture.wait_for_report("console-history", since=since, timeout=timeout)
+        self.assertEqual(report["data"], {"length": 1, "href": "https://corvella.test/"})
+        # The console went back once: a boot page left in the history would come back
+        # and enter the console a second time.
+        time.sleep(2)
+        self.assertEqual(len([r for r in self.fixture.reports(since)
+                              if r["name"] == "console-history"]), 1)
+
+    CONSOLE_SCRIPT = """
+        fixtureReport("console-history", {length: history.length, href: location.href});
+        history.back();
+    """
+
+    def test_host_up_replaces_the_boot_page_with_the_console(self):
+        started = Fixture.now()
+        with self.enter_console(page_scripts={"console": self.CONSOLE_SCRIPT}) as app:
+            self.fixture.wait_for_request(r"/assets/index-a1b2c3d4\.js", since=started)
+            self.assert_enters_console_without_history(app, started)
+
+    def test_an_error_answer_still_counts_as_reachable(self):
+        started = Fixture.now()
+        with self.enter_console(mode="error") as app:
+            # The connection test and then the console's own load, both answered 500.
+            attempts = self.wait_attempts(started, 2, timeout=20)
+            self.assertLess(attempts[1] - attempts[0], 3)
+            document = boot_page.wait_for(app.pid, lambda s: "Corvella" not in s.document,
+                                          "the console's error page", timeout=10)
+            self.assertIsNone(document.retry)
+
+    def test_a_hanging_host_gives_up_after_ten_seconds_then_enters_once_up(self):
+        self.fixture.scenario(mode="hang", hang_seconds=40,
+                              page_scripts={"console": self.CONSOLE_SCRIPT})
+        started = Fixture.now()
+        with start_app() as app:
+            attempt = self.wait_attempts(started, 1, timeout=20)[0]
+            connecting = boot_page.wait_for(app.pid, lambda s: s.spinner, "the spinner")
+            self.assertEqual(connecting.status, "Connecting to the server…")
+            self.assertIsNone(connecting.retry)
+            x11.screenshot("boot-page-connecting")
+            boot_page.wait_offline(app.pid, timeout=15)
+            # The 10 s limit runs from the request's start, a little before the host
+            # logs it; the offline state shows once the limit has passed.
+            self.assertGreater(Fixture.now() - attempt, 8.5)
+            self.fixture.scenario(mode="up")
+            self.assert_enters_console_without_history(app, started, timeout=15)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

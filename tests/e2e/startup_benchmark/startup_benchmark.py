@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Start-up time and peak memory of Corvella against a bare WebKitGTK window and surf.
+
+For each program and run: the time from starting the process to the fixture host's
+first request for the console's entry script, and the peak resident memory of the
+program's whole session (the UI process with WebKit's web and network processes),
+sampled every few milliseconds until the entry script has been requested and the page
+has had a moment to settle. The time of the program's first request to the host is
+printed too: for Corvella that is the boot page's connection test. Caches and web data are wiped before every run, so each
+one is a cold start of the program (the system's file cache stays warm). Prints the
+medians and the ratios to the bare window.
+
+  CORVELLA_BENCHMARK_RUNS  runs per program (default 7)
+"""
+
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+from corvella_e2e.environment import executable
+from corvella_e2e.fixture import Fixture, url
+from corvella_e2e.process import Program, environment
+
+ENTRY_SCRIPT = "/assets/index-a1b2c3d4.js"
+SETTLE_S = 1.0
+TIMEOUT_S = 30
+PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
+
+
+def session_rss(session):
+    """Resident bytes of every process in the session."""
+    total = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            if int(fields[3]) != session:  # the session id, field 6 of stat
+                continue
+            with open(f"/proc/{entry}/statm", encoding="ascii") as statm:
+                total += int(statm.read().split()[1]) * PAGE_SIZE
+        except (OSError, IndexError, ValueError):
+            continue
+    return total
+
+
+def fresh_state():
+    """Cold start: no HTTP cache, web data or window state from an earlier run."""
+    for variable in ("XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"):
+        folder = os.environ[variable]
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder, exist_ok=True)
+
+
+def one_run(fixture, name, argv):
+    fresh_state()
+    fixture.reset()
+    since = Fixture.now()
+    started = time.monotonic()
+    program = Program(argv, env=environment("en-US"), name=name)
+    peak, entry_at, first_at, settled = 0, None, None, None
+    try:
+        while True:
+            peak = max(peak, session_rss(program.pid))
+            now = time.monotonic()
+            if entry_at is None:
+                requests = fixture.requests(since)
+                entry = next((r for r in requests if r["path"] == ENTRY_SCRIPT), None)
+                if entry is not None:
+                    first_at = min(r["time"] for r in requests) - since
+                    entry_at = entry["time"] - since
+                    settled = now + SETTLE_S
+            elif now >= settled:
+                return entry_at, peak, first_at
+            if now - started > TIMEOUT_S:
+                raise RuntimeError(f"{name}: no request for the entry script in {TIMEOUT_S} s")
+            if not program.running():
+                raise RuntimeError(f"{name} exited early: {program.stderr()[-400:]}")
+            time.sleep(0.005)
+    finally:
+        program.stop()
+
+
+def main():
+    runs = int(os.environ.get("CORVELLA_BENCHMARK_RUNS", "7"))
+    console = url("/")
+    programs = {
+        "bare-webview": [os.environ["CORVELLA_E2E_BIN_CORVELLA_BARE_WEBVIEW"], console],
+        "corvella": [executable()],
+    }
+    surf = shutil.which("surf")
+    if surf:
+        programs["surf"] = [surf, console]
+    else:
+        print("surf is not installed: left out", file=sys.stderr)
+
+    fixture = Fixture()
+    results = {name: [] for name in programs}
+    # Interleaved, so that a slow phase of the machine touches every program alike.
+    for _ in range(runs):
+        for name, argv in programs.items():
+            results[name].append(one_run(fixture, name, argv))
+
+    base_time = statistics.median(t for t, _, _ in results["bare-webview"])
+    base_rss = statistics.median(m for _, m, _ in results["bare-webview"])
+    print(f"start-up benchmark: {runs} runs each, medians")
+    print(f"{'program':<14}{'first request (ms)':>20}{'entry script (ms)':>19}{'ratio':>8}"
+          f"{'peak RSS (MiB)':>16}{'ratio':>8}")
+    for name, samples in results.items():
+        first = statistics.median(f for _, _, f in samples)
+        seconds = statistics.median(t for t, _, _ in samples)
+        rss = statistics.median(m for _, m, _ in samples)
+        print(f"{name:<14}{first * 1000:>20.0f}{seconds * 1000:>19.0f}{seconds / base_time:>8.2f}"
+              f"{rss / 2**20:>16.1f}{rss / base_rss:>8.2f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
