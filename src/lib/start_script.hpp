@@ -11,9 +11,10 @@ namespace corvella_shell {
 // each, where a JavaScript string literal belongs.
 extern const std::string_view START_SCRIPT;
 
-// The platform text handed to pages. The start script keys its native print
-// restoration to it.
-inline constexpr std::string_view START_SCRIPT_PLATFORM = "macos";
+// The platform text handed to pages: this build's own. The start script
+// restores the native print only for "macos", whose framework script takes
+// it away; on Linux the webview keeps its own print.
+inline constexpr std::string_view START_SCRIPT_PLATFORM = "linux";
 
 // START_SCRIPT with its four placeholders replaced, in the order launch,
 // version, platform, remote, by the values written as JSON string literals.

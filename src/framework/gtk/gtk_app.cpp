@@ -223,7 +223,7 @@ Result<WebviewWindow> GtkApp::build_window(const WindowSpec& spec) {
 }
 
 Runtime& GtkApp::runtime() {
-    panic("the async runtime is not available yet");
+    return *runtime_;
 }
 
 Opener* GtkApp::opener() {

@@ -87,7 +87,7 @@ class StartScriptTest(unittest.TestCase):
         self.assertTrue(shell["deleteThrows"])
         self.assertTrue(shell["unchanged"])
         self.assertEqual(shell["version"], "1.0.9")
-        self.assertEqual(shell["platform"], "macos")
+        self.assertEqual(shell["platform"], "linux")
         self.assertEqual(shell["remote"], CONSOLE)
         self.assertTrue(shell["pushStateTaken"])
         self.assertRegex(shell["launch"], r"^[0-9a-f]+-[0-9a-f]+$")

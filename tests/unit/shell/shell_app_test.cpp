@@ -61,7 +61,7 @@ TEST_F(ShellApp, SetupBuildsTheMainWindowHiddenWithItsExtrasThenShowsIt) {
     const std::string& script = spec.initialization_scripts[0];
     EXPECT_EQ(script.find("__REMOTE__"), std::string::npos);
     EXPECT_NE(script.find("var REMOTE = \"" + std::string(console_url) + "\";"), std::string::npos);
-    EXPECT_NE(script.find("var PLATFORM = \"macos\";"), std::string::npos);
+    EXPECT_NE(script.find("var PLATFORM = \"linux\";"), std::string::npos);
 
     // Shown once built, with everything above already in place.
     EXPECT_EQ(app->window("main")->operations(), std::vector<std::string>{"show"});
