@@ -37,8 +37,12 @@ function(corvella_add_e2e_test)
             --timeout ${command_timeout}
             --keep-artifacts ${CMAKE_BINARY_DIR}/e2e-artifacts/${E_NAME}
             -- /usr/bin/python3 ${script} ${E_ARGS})
+  # A real window brings a WebKit web process, a network process, Xvfb and a
+  # window manager: each e2e test claims several cores, so that CTest runs only
+  # a few at once and the waits inside them stay meaningful on small machines.
   set_tests_properties(${E_NAME} PROPERTIES
     LABELS e2e
     TIMEOUT ${E_TIMEOUT}
+    PROCESSORS 3
     ENVIRONMENT "${environment}")
 endfunction()
