@@ -29,6 +29,12 @@ from corvella_e2e.process import Program, environment
 
 ENTRY_SCRIPT = "/assets/index-a1b2c3d4.js"
 SETTLE_S = 1.0
+# The memory is sampled often; the fixture host is asked less often, because each
+# question costs its Python process time that it would otherwise spend answering the
+# program under test (its TLS handshakes most of all). The request times come from
+# the host's own clock, so asking later does not change them.
+SAMPLE_S = 0.005
+ASK_HOST_EVERY = 10
 TIMEOUT_S = 30
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
 
@@ -66,24 +72,26 @@ def one_run(fixture, name, argv):
     started = time.monotonic()
     program = Program(argv, env=environment("en-US"), name=name)
     peak, entry_at, first_at, settled = 0, None, None, None
+    samples = 0
     try:
         while True:
             peak = max(peak, session_rss(program.pid))
             now = time.monotonic()
-            if entry_at is None:
+            samples += 1
+            if entry_at is None and samples % ASK_HOST_EVERY == 0:
                 requests = fixture.requests(since)
                 entry = next((r for r in requests if r["path"] == ENTRY_SCRIPT), None)
                 if entry is not None:
                     first_at = min(r["time"] for r in requests) - since
                     entry_at = entry["time"] - since
                     settled = now + SETTLE_S
-            elif now >= settled:
+            elif settled is not None and now >= settled:
                 return entry_at, peak, first_at
             if now - started > TIMEOUT_S:
                 raise RuntimeError(f"{name}: no request for the entry script in {TIMEOUT_S} s")
             if not program.running():
                 raise RuntimeError(f"{name} exited early: {program.stderr()[-400:]}")
-            time.sleep(0.005)
+            time.sleep(SAMPLE_S)
     finally:
         program.stop()
 
