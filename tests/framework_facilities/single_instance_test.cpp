@@ -1,6 +1,7 @@
 #include "framework/facilities/single_instance.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -135,6 +136,24 @@ TEST_F(SingleInstanceTest, StaleSocketOfADeadInstanceIsReplaced) {
     EXPECT_EQ(wait_for_exit(second, 10s), 0);
     EXPECT_TRUE(eventually([&] { return read_lines(record()).size() == 1; }));
     EXPECT_EQ(wait_for_exit(first, 0ms), std::nullopt);
+}
+
+// An instance that is ending takes the connection but never answers: the
+// new launch runs the election again and becomes the instance itself.
+TEST_F(SingleInstanceTest, LaunchTakesOverFromAnInstanceThatEndsMidHandover) {
+    const int ending = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = address_of(socket());
+    ASSERT_EQ(bind(ending, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(ending, 4), 0);
+
+    const pid_t launched = launch(60000);
+    pollfd waiting{ending, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 10000), 1);
+    close(accept(ending, nullptr, nullptr));
+    close(ending);
+
+    EXPECT_TRUE(eventually([&] { return accepts_connections(socket()); }));
+    EXPECT_EQ(wait_for_exit(launched, 0ms), std::nullopt) << "it runs as the instance now";
 }
 
 TEST_F(SingleInstanceTest, SomethingElseAtTheSocketPathIsLeftAloneAndRefused) {

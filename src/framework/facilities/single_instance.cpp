@@ -29,6 +29,9 @@ using asio::local::stream_protocol;
 constexpr auto election_wait = 10s;
 constexpr auto handover_wait = 5s;
 constexpr int listen_backlog = 64;
+// How often a launch whose peer ended mid-handover runs the election again.
+constexpr int election_attempts = 3;
+constexpr auto retry_pause = 100ms;
 
 std::unexpected<Error> fail_errno(std::string_view what, const std::filesystem::path& path) {
     return fail(fmt::format("{} {}: {}", what, path.string(), std::strerror(errno)));
@@ -80,40 +83,49 @@ void set_timeouts(int fd, std::chrono::seconds limit) {
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
-Status send_all(int fd, std::string_view bytes) {
+// 0 once everything is sent, else the errno of the failure.
+int send_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR) {
             continue;
         }
         if (sent <= 0) {
-            return fail(
-                fmt::format("cannot hand over to the running instance: {}", std::strerror(errno)));
+            return sent < 0 ? errno : EPIPE;
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
-    return {};
+    return 0;
 }
 
-// A second launch: hand the message over and wait for the listener's receipt.
-Status hand_over(int fd, const LaunchMessage& launch) {
+// A second launch: hand the message over and wait for the listener's
+// receipt. False when the instance went away before it answered (it was
+// ending), so the election can be run again.
+Result<bool> hand_over(int fd, const LaunchMessage& launch) {
     Result<std::string> frame = encode_launch(launch);
     if (!frame) {
         return std::unexpected(frame.error());
     }
     set_timeouts(fd, handover_wait);
-    if (Status sent = send_all(fd, *frame); !sent) {
-        return sent;
+    if (const int error = send_all(fd, *frame); error != 0) {
+        if (error == EPIPE || error == ECONNRESET) {
+            return false;
+        }
+        return fail(
+            fmt::format("cannot hand over to the running instance: {}", std::strerror(error)));
     }
     char receipt = 0;
     ssize_t got = 0;
     do {
         got = recv(fd, &receipt, 1, 0);
     } while (got < 0 && errno == EINTR);
-    if (got != 1) {
-        return fail("the running instance did not answer");
+    if (got == 1) {
+        return true;
     }
-    return {};
+    if (got == 0 || errno == ECONNRESET) {
+        return false;
+    }
+    return fail("the running instance did not answer");
 }
 
 // Only a socket may be replaced: never delete some other file in its place.
@@ -253,29 +265,39 @@ Result<InstanceClaim> claim_single_instance(const std::filesystem::path& socket,
     if (!address) {
         return std::unexpected(address.error());
     }
-    Result<UniqueFd> election = lock_election(socket);
-    if (!election) {
-        return std::unexpected(election.error());
-    }
-    UniqueFd peer = new_socket();
-    if (!peer.valid()) {
-        return fail_errno("cannot create a socket for", socket);
-    }
-    if (connect(peer.get(), as_sockaddr(*address), sizeof *address) == 0) {
-        election->reset();  // the election is decided; let other launches go on
-        if (Status handed = hand_over(peer.get(), launch); !handed) {
-            return std::unexpected(handed.error());
+    for (int attempt = 1;; ++attempt) {
+        Result<UniqueFd> election = lock_election(socket);
+        if (!election) {
+            return std::unexpected(election.error());
         }
-        return AnotherInstanceRuns{};
+        UniqueFd peer = new_socket();
+        if (!peer.valid()) {
+            return fail_errno("cannot create a socket for", socket);
+        }
+        if (connect(peer.get(), as_sockaddr(*address), sizeof *address) != 0) {
+            if (errno != ECONNREFUSED && errno != ENOENT) {
+                return fail_errno("cannot connect to", socket);
+            }
+            Result<UniqueFd> listener = listen_on(socket, *address);
+            if (!listener) {
+                return std::unexpected(listener.error());
+            }
+            return std::make_unique<InstanceListener>(std::move(*listener), socket);
+        }
+        election->reset();  // the election is decided; let other launches go on
+        Result<bool> delivered = hand_over(peer.get(), launch);
+        if (!delivered) {
+            return std::unexpected(delivered.error());
+        }
+        if (*delivered) {
+            return AnotherInstanceRuns{};
+        }
+        if (attempt == election_attempts) {
+            return fail("the running instance ended before it took this launch");
+        }
+        // The instance was ending: once it is gone this launch takes over.
+        std::this_thread::sleep_for(retry_pause);
     }
-    if (errno != ECONNREFUSED && errno != ENOENT) {
-        return fail_errno("cannot connect to", socket);
-    }
-    Result<UniqueFd> listener = listen_on(socket, *address);
-    if (!listener) {
-        return std::unexpected(listener.error());
-    }
-    return std::make_unique<InstanceListener>(std::move(*listener), socket);
 }
 
 Result<LaunchMessage> current_launch() {
