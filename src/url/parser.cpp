@@ -222,6 +222,31 @@ class Parser {
             path.pop_back();
         }
     }
+    // A reference with neither an authority nor an absolute path starts from
+    // the base's path and query: a query or fragment of its own replaces
+    // theirs, anything else is a path relative to the base's path.
+    Step continue_from_base_path() {
+        url_.path_ = base_->path_;
+        url_.query_ = base_->query_;
+        if (is('?')) {
+            return enter_query();
+        }
+        if (is('#')) {
+            return enter_fragment();
+        }
+        if (!is_eof()) {
+            url_.query_.reset();
+            // A file path that names a drive replaces the base's path.
+            if (url_.scheme_ == "file" && starts_with_windows_drive_letter(from_pointer())) {
+                url_.path_.clear();
+            } else {
+                shorten_path();
+            }
+            state_ = ParseState::Path;
+            reconsume();
+        }
+        return Step::Continue;
+    }
     // One allocation for the segment list instead of a growing series: every
     // segment ends at a slash before the query, so their count bounds it.
     void reserve_path_segments() {
@@ -391,21 +416,7 @@ Parser::Step Parser::relative() {
         return Step::Continue;
     }
     copy_authority_from_base();
-    url_.path_ = base_->path_;
-    url_.query_ = base_->query_;
-    if (is('?')) {
-        return enter_query();
-    }
-    if (is('#')) {
-        return enter_fragment();
-    }
-    if (!is_eof()) {
-        url_.query_.reset();
-        shorten_path();
-        state_ = ParseState::Path;
-        reconsume();
-    }
-    return Step::Continue;
+    return continue_from_base_path();
 }
 
 Parser::Step Parser::relative_slash() {
@@ -568,25 +579,7 @@ Parser::Step Parser::file() {
     }
     if (base_is_file()) {
         url_.host_ = base_->host_;
-        url_.path_ = base_->path_;
-        url_.query_ = base_->query_;
-        if (is('?')) {
-            return enter_query();
-        }
-        if (is('#')) {
-            return enter_fragment();
-        }
-        if (!is_eof()) {
-            url_.query_.reset();
-            if (!starts_with_windows_drive_letter(from_pointer())) {
-                shorten_path();
-            } else {
-                url_.path_.clear();
-            }
-            state_ = ParseState::Path;
-            reconsume();
-        }
-        return Step::Continue;
+        return continue_from_base_path();
     }
     state_ = ParseState::Path;
     reconsume();
