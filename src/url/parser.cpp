@@ -206,6 +206,18 @@ class Parser {
         state_ = ParseState::Fragment;
         return Step::Continue;
     }
+    // Parses the buffer as the URL's host and moves on to `next`; false
+    // (nothing changed) when the buffer holds no valid host.
+    bool take_host_from_buffer(ParseState next) {
+        auto parsed = detail::parse_host(buffer_, !is_special());
+        if (!parsed) {
+            return false;
+        }
+        url_.host_ = std::move(parsed);
+        buffer_.clear();
+        state_ = next;
+        return true;
+    }
     void copy_authority_from_base() {
         url_.username_ = base_->username_;
         url_.password_ = base_->password_;
@@ -491,14 +503,7 @@ Parser::Step Parser::host() {
         if (buffer_.empty() || override_ == ParseState::Hostname) {
             return Step::Fail;
         }
-        auto parsed = detail::parse_host(buffer_, !is_special());
-        if (!parsed) {
-            return Step::Fail;
-        }
-        url_.host_ = std::move(parsed);
-        buffer_.clear();
-        state_ = ParseState::Port;
-        return Step::Continue;
+        return take_host_from_buffer(ParseState::Port) ? Step::Continue : Step::Fail;
     }
     if (ends_authority()) {
         reconsume();
@@ -508,13 +513,9 @@ Parser::Step Parser::host() {
         if (override_ && buffer_.empty() && (url_.has_credentials() || url_.port_)) {
             return Step::Fail;
         }
-        auto parsed = detail::parse_host(buffer_, !is_special());
-        if (!parsed) {
+        if (!take_host_from_buffer(ParseState::PathStart)) {
             return Step::Fail;
         }
-        url_.host_ = std::move(parsed);
-        buffer_.clear();
-        state_ = ParseState::PathStart;
         return override_ ? Step::Stop : Step::Continue;
     }
     if (is('[')) {
