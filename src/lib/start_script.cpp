@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "framework/core/panic.hpp"
+#include "framework/core/text.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -18,24 +19,14 @@ std::string json_string_literal(std::string_view text) {
     }
 }
 
-std::string replace_all(std::string text, std::string_view placeholder, std::string_view value) {
-    for (std::size_t at = text.find(placeholder); at != std::string::npos;
-         at = text.find(placeholder, at + value.size())) {
-        text.replace(at, placeholder.size(), value);
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string fill_start_script(std::string_view launch, std::string_view version,
                               std::string_view platform, std::string_view remote) {
-    std::string script(START_SCRIPT);
-    script = replace_all(std::move(script), "__LAUNCH__", json_string_literal(launch));
-    script = replace_all(std::move(script), "__VERSION__", json_string_literal(version));
-    script = replace_all(std::move(script), "__PLATFORM__", json_string_literal(platform));
-    script = replace_all(std::move(script), "__REMOTE__", json_string_literal(remote));
-    return script;
+    std::string script = replace_all(START_SCRIPT, "__LAUNCH__", json_string_literal(launch));
+    script = replace_all(script, "__VERSION__", json_string_literal(version));
+    script = replace_all(script, "__PLATFORM__", json_string_literal(platform));
+    return replace_all(script, "__REMOTE__", json_string_literal(remote));
 }
 
 }  // namespace corvella_shell

@@ -1,15 +1,12 @@
 #include "lib/startup_error.hpp"
 
 #include "framework/api/platform.hpp"
-#include "lib/child_process.hpp"
+#include "framework/facilities/opener.hpp"
 #include "lib/startup_error_text.hpp"
 #include "lib/ui_language.hpp"
 
 namespace corvella_shell {
 namespace {
-
-// The system command that opens an address in the user's browser.
-constexpr const char* SYSTEM_OPENER = "xdg-open";
 
 bool is_first_button(const framework::DialogOutcome& outcome, const std::string& first_label) {
     using Kind = framework::DialogOutcome::Kind;
@@ -35,9 +32,10 @@ void show_on_main_thread(std::string_view message,
 }  // namespace
 
 void open_link_in_browser(const std::string& link) {
-    // The browser is not waited for, and a missing opener is not worth a
-    // second failure report.
-    (void)start_detached(SYSTEM_OPENER, {link});
+    // The system opener needs no application (there may be none yet). The
+    // browser is not waited for, and a missing opener is not worth a second
+    // failure report.
+    (void)framework::facilities::XdgOpener().open_url(link);
 }
 
 void show_startup_error(std::string_view message) {

@@ -18,31 +18,6 @@ namespace {
 
 using Ipv6Address = std::array<std::uint16_t, 8>;
 
-bool is_forbidden_host_code_point(char c) {
-    switch (c) {
-        case '\0':
-        case '\t':
-        case '\n':
-        case '\r':
-        case ' ':
-        case '#':
-        case '/':
-        case ':':
-        case '<':
-        case '>':
-        case '?':
-        case '@':
-        case '[':
-        case '\\':
-        case ']':
-        case '^':
-        case '|':
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Reads the IPv4 part that ends an IPv6 address ("::ffff:192.0.2.1") into
 // two pieces starting at address[piece_index].
 bool parse_embedded_ipv4(std::string_view input, std::size_t& pointer, Ipv6Address& address,
@@ -306,6 +281,37 @@ std::optional<std::string> parse_opaque_host(std::string_view input) {
 }
 
 }  // namespace
+
+bool is_forbidden_host_code_point(char c) {
+    switch (c) {
+        case '\0':
+        case '\t':
+        case '\n':
+        case '\r':
+        case ' ':
+        case '#':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
+        case '|':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool is_forbidden_domain_code_point(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool is_c0_control = byte <= 0x1F;
+    return is_forbidden_host_code_point(c) || is_c0_control || c == '%' || byte == 0x7F;
+}
 
 std::optional<std::string> parse_host(std::string_view input, bool is_opaque) {
     if (!input.empty() && input.front() == '[') {

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "url/host.hpp"
 #include "url/text.hpp"
 #include "url/url.hpp"
 
@@ -41,31 +42,6 @@ const UIDNA* converter(bool be_strict) {
 constexpr std::uint32_t kStrictOnlyErrors =
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4 |
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG;
-
-bool is_forbidden_domain_code_point(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) {
-        return true;
-    }
-    switch (c) {
-        case '#':
-        case '%':
-        case '/':
-        case ':':
-        case '<':
-        case '>':
-        case '?':
-        case '@':
-        case '[':
-        case '\\':
-        case ']':
-        case '^':
-        case '|':
-            return true;
-        default:
-            return false;
-    }
-}
 
 bool is_ascii(std::string_view domain) {
     for (const char c : domain) {
@@ -184,7 +160,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain, bool be_stri
         return std::nullopt;
     }
     for (const char c : *result) {
-        if (is_forbidden_domain_code_point(c)) {
+        if (detail::is_forbidden_domain_code_point(c)) {
             return std::nullopt;
         }
     }

@@ -206,6 +206,18 @@ class Parser {
         state_ = ParseState::Fragment;
         return Step::Continue;
     }
+    // Parses the buffer as the URL's host and moves on to `next`; false
+    // (nothing changed) when the buffer holds no valid host.
+    bool take_host_from_buffer(ParseState next) {
+        auto parsed = detail::parse_host(buffer_, !is_special());
+        if (!parsed) {
+            return false;
+        }
+        url_.host_ = std::move(parsed);
+        buffer_.clear();
+        state_ = next;
+        return true;
+    }
     void copy_authority_from_base() {
         url_.username_ = base_->username_;
         url_.password_ = base_->password_;
@@ -221,6 +233,31 @@ class Parser {
         if (!path.empty()) {
             path.pop_back();
         }
+    }
+    // A reference with neither an authority nor an absolute path starts from
+    // the base's path and query: a query or fragment of its own replaces
+    // theirs, anything else is a path relative to the base's path.
+    Step continue_from_base_path() {
+        url_.path_ = base_->path_;
+        url_.query_ = base_->query_;
+        if (is('?')) {
+            return enter_query();
+        }
+        if (is('#')) {
+            return enter_fragment();
+        }
+        if (!is_eof()) {
+            url_.query_.reset();
+            // A file path that names a drive replaces the base's path.
+            if (url_.scheme_ == "file" && starts_with_windows_drive_letter(from_pointer())) {
+                url_.path_.clear();
+            } else {
+                shorten_path();
+            }
+            state_ = ParseState::Path;
+            reconsume();
+        }
+        return Step::Continue;
     }
     // One allocation for the segment list instead of a growing series: every
     // segment ends at a slash before the query, so their count bounds it.
@@ -391,21 +428,7 @@ Parser::Step Parser::relative() {
         return Step::Continue;
     }
     copy_authority_from_base();
-    url_.path_ = base_->path_;
-    url_.query_ = base_->query_;
-    if (is('?')) {
-        return enter_query();
-    }
-    if (is('#')) {
-        return enter_fragment();
-    }
-    if (!is_eof()) {
-        url_.query_.reset();
-        shorten_path();
-        state_ = ParseState::Path;
-        reconsume();
-    }
-    return Step::Continue;
+    return continue_from_base_path();
 }
 
 Parser::Step Parser::relative_slash() {
@@ -480,14 +503,7 @@ Parser::Step Parser::host() {
         if (buffer_.empty() || override_ == ParseState::Hostname) {
             return Step::Fail;
         }
-        auto parsed = detail::parse_host(buffer_, !is_special());
-        if (!parsed) {
-            return Step::Fail;
-        }
-        url_.host_ = std::move(parsed);
-        buffer_.clear();
-        state_ = ParseState::Port;
-        return Step::Continue;
+        return take_host_from_buffer(ParseState::Port) ? Step::Continue : Step::Fail;
     }
     if (ends_authority()) {
         reconsume();
@@ -497,13 +513,9 @@ Parser::Step Parser::host() {
         if (override_ && buffer_.empty() && (url_.has_credentials() || url_.port_)) {
             return Step::Fail;
         }
-        auto parsed = detail::parse_host(buffer_, !is_special());
-        if (!parsed) {
+        if (!take_host_from_buffer(ParseState::PathStart)) {
             return Step::Fail;
         }
-        url_.host_ = std::move(parsed);
-        buffer_.clear();
-        state_ = ParseState::PathStart;
         return override_ ? Step::Stop : Step::Continue;
     }
     if (is('[')) {
@@ -568,25 +580,7 @@ Parser::Step Parser::file() {
     }
     if (base_is_file()) {
         url_.host_ = base_->host_;
-        url_.path_ = base_->path_;
-        url_.query_ = base_->query_;
-        if (is('?')) {
-            return enter_query();
-        }
-        if (is('#')) {
-            return enter_fragment();
-        }
-        if (!is_eof()) {
-            url_.query_.reset();
-            if (!starts_with_windows_drive_letter(from_pointer())) {
-                shorten_path();
-            } else {
-                url_.path_.clear();
-            }
-            state_ = ParseState::Path;
-            reconsume();
-        }
-        return Step::Continue;
+        return continue_from_base_path();
     }
     state_ = ParseState::Path;
     reconsume();

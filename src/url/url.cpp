@@ -58,6 +58,22 @@ std::optional<std::string> tuple_origin(const Url& url) {
     return text;
 }
 
+// The search and hash setters: an empty value removes `component` (the
+// query or the fragment of `url`); any other, less one leading `marker`, is
+// parsed into it afresh.
+void replace_query_or_fragment(Url& url, std::optional<std::string>& component,
+                               std::string_view value, char marker, ParseState state) {
+    if (value.empty()) {
+        component.reset();
+        return;
+    }
+    if (value.front() == marker) {
+        value.remove_prefix(1);
+    }
+    component = std::string();
+    parse_with_state_override(value, url, state);
+}
+
 }  // namespace
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -239,27 +255,11 @@ void Url::set_pathname(std::string_view value) {
 }
 
 void Url::set_search(std::string_view value) {
-    if (value.empty()) {
-        query_.reset();
-        return;
-    }
-    if (value.front() == '?') {
-        value.remove_prefix(1);
-    }
-    query_ = std::string();
-    parse_with_state_override(value, *this, ParseState::Query);
+    replace_query_or_fragment(*this, query_, value, '?', ParseState::Query);
 }
 
 void Url::set_hash(std::string_view value) {
-    if (value.empty()) {
-        fragment_.reset();
-        return;
-    }
-    if (value.front() == '#') {
-        value.remove_prefix(1);
-    }
-    fragment_ = std::string();
-    parse_with_state_override(value, *this, ParseState::Fragment);
+    replace_query_or_fragment(*this, fragment_, value, '#', ParseState::Fragment);
 }
 
 std::optional<Url> parse(std::string_view input, std::string_view base) {

@@ -176,6 +176,10 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
 
     protocol_version = "HTTP/1.1"
     server_version = "CorvellaFixture/1"
+    # The status line and headers go out in one write and the body in the next: with
+    # Nagle's algorithm the body would wait for the client's delayed acknowledgement
+    # (40 ms and more), which no real server makes its clients wait.
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
         sys.stderr.write("%s:%s %s\n" % (self.server.scheme, self.server.port, format % args))

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "framework/core/bounded_read.hpp"
 #include "framework/facilities/unique_fd.hpp"
 
 namespace corvella_shell::framework::facilities {
@@ -38,24 +39,14 @@ std::optional<std::string> read_file(const std::filesystem::path& file, std::siz
     if (!in.valid()) {
         return std::nullopt;
     }
-    std::string content;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t got = read(in.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
+    return read_to_end(limit, [&in](char* buffer, std::size_t size) {
+        for (;;) {
+            const ssize_t got = read(in.get(), buffer, size);
+            if (got >= 0 || errno != EINTR) {
+                return got;
+            }
         }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return content;
-        }
-        content.append(chunk, static_cast<std::size_t>(got));
-        if (content.size() > limit) {
-            return std::nullopt;
-        }
-    }
+    });
 }
 
 Status write_file_atomically(const std::filesystem::path& file, std::string_view content) {

@@ -2,15 +2,11 @@
 
 #include <fmt/format.h>
 #include <gio/gio.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
-#include <thread>
+#include <string>
 
-extern char** environ;
+#include "framework/facilities/detached_process.hpp"
 
 namespace corvella_shell::framework::facilities {
 namespace {
@@ -30,14 +26,6 @@ struct GVariantUnref {
 struct GFree {
     void operator()(gchar* text) const { g_free(text); }
 };
-
-void reap_when_done(pid_t child) {
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
 
 // Asks the desktop's file manager to show `path` selected.
 Status show_in_file_manager(const std::filesystem::path& path) {
@@ -66,24 +54,6 @@ Status show_in_file_manager(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-Status spawn_detached(const std::vector<std::string>& argv) {
-    if (argv.empty()) {
-        return fail("nothing to start");
-    }
-    std::vector<char*> raw;
-    for (const std::string& argument : argv) {
-        raw.push_back(const_cast<char*>(argument.c_str()));
-    }
-    raw.push_back(nullptr);
-    pid_t child = 0;
-    const int result = posix_spawnp(&child, raw[0], nullptr, nullptr, raw.data(), environ);
-    if (result != 0) {
-        return fail(fmt::format("cannot start {}: {}", argv[0], std::strerror(result)));
-    }
-    reap_when_done(child);
-    return {};
-}
 
 Status XdgOpener::open_url(std::string_view address) {
     if (address.empty() || address.front() == '-') {

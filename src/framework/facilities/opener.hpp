@@ -5,18 +5,12 @@
 // folder.
 
 #include <filesystem>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "framework/api/facilities.hpp"
 #include "framework/core/error.hpp"
 
 namespace corvella_shell::framework::facilities {
-
-// Starts `argv[0]` (looked up on PATH) with `argv`, without a shell, and
-// returns once it runs; a helper thread reaps it when it ends.
-Status spawn_detached(const std::vector<std::string>& argv);
 
 class XdgOpener final : public Opener {
   public:

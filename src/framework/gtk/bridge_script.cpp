@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "framework/core/text.hpp"
 #include "framework/protocol/csp.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -105,14 +106,6 @@ bool same_secret(std::string_view a, std::string_view b) {
     return difference == 0;
 }
 
-std::string replace_all(std::string text, std::string_view key, std::string_view value) {
-    for (std::size_t at = text.find(key); at != std::string::npos;
-         at = text.find(key, at + value.size())) {
-        text.replace(at, key.size(), value);
-    }
-    return text;
-}
-
 }  // namespace
 
 std::string new_bridge_secret() {
@@ -124,8 +117,7 @@ std::string page_bridge_script() {
 }
 
 std::string relay_bridge_script(std::string_view secret) {
-    std::string script = replace_all(std::string(RELAY_SCRIPT), "{scheme}", IPC_SCHEME);
-    return replace_all(std::move(script), "{secret}", secret);
+    return replace_all(replace_all(RELAY_SCRIPT, "{scheme}", IPC_SCHEME), "{secret}", secret);
 }
 
 std::optional<BridgeCall> read_bridge_call(std::string_view body, std::string_view secret) {

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "framework/api/command.hpp"
+#include "framework/api/protocol.hpp"
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/gtk_app.hpp"
 #include "framework/gtk/gtk_platform.hpp"
@@ -40,6 +42,12 @@ GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 
 void ready_to_show_cb(WebKitWebView*, gpointer data) {
     core_of(data)->on_ready_to_show();
+}
+
+void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        core_of(data)->on_load_committed();
+    }
 }
 
 void title_cb(GObject*, GParamSpec*, gpointer data) {
@@ -146,6 +154,16 @@ Status GtkWindowCore::create_widgets() {
     g_object_set_data(G_OBJECT(view), WINDOW_KEY, this);
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    if (spec_.content.is_app_asset()) {
+        // The program's own page (the boot page) is small but animated. Without a
+        // GPU, accelerated compositing paints each of its frames in software, and
+        // WebKit then held the commit of the next page for 100-200 ms behind those
+        // frames; drawn directly, the page costs little and the next page commits
+        // at once. Compositing comes on with the first page from elsewhere.
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        compositing_deferred_ = true;
+    }
 
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(window_.get(), spec_.title.c_str());
@@ -204,6 +222,7 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), this);
     g_signal_connect(view, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view, "close", G_CALLBACK(close_request_cb), this);
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(key_press_cb), this);
@@ -406,6 +425,22 @@ void GtkWindowCore::on_ready_to_show() {
         show_when_ready_ = false;
         gtk_widget_show(GTK_WIDGET(window_.get()));
     }
+}
+
+void GtkWindowCore::on_load_committed() {
+    if (!compositing_deferred_) {
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(webview_.get());
+    const std::string_view address = uri != nullptr ? uri : "";
+    const bool own_page =
+        address.starts_with(ASSET_SCHEME) && address.substr(ASSET_SCHEME.size()).starts_with(":");
+    if (own_page) {
+        return;
+    }
+    compositing_deferred_ = false;
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(webview_.get()),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 }
 
 void GtkWindowCore::on_title_changed() {

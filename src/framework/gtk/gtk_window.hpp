@@ -53,6 +53,7 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     GtkWidget* on_create(WebKitNavigationAction* action);
     void on_ready_to_show();
     void on_title_changed();
+    void on_load_committed();
     gboolean on_key_press(GdkEventKey* event);
     // A call posted to the IPC scheme by this webview.
     void on_bridge_request(WebKitURISchemeRequest* request);
@@ -78,6 +79,9 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     GObjectPtr<WebKitUserContentManager> content_manager_;
     std::atomic<bool> closed_{false};
     bool show_when_ready_ = false;
+    // Set while the view draws the program's own page without accelerated
+    // compositing; the first page from elsewhere turns compositing on.
+    bool compositing_deferred_ = false;
     int menu_height_ = 0;  // the menu bar above the webview, in logical pixels
     // Size and position while neither maximized nor full screen: what a
     // maximized window returns to, and what is saved.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "framework/core/bounded_read.hpp"
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/gobject_ptr.hpp"
 #include "framework/gtk/gtk_platform.hpp"
@@ -56,21 +57,9 @@ std::optional<std::string> read_ipc_body(WebKitURISchemeRequest* request, std::s
     if (!stream) {
         return std::nullopt;
     }
-    std::string body;
-    char buffer[16384];
-    for (;;) {
-        gssize got = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return body;
-        }
-        body.append(buffer, static_cast<std::size_t>(got));
-        if (body.size() > limit) {
-            return std::nullopt;
-        }
-    }
+    return read_to_end(limit, [&stream](char* buffer, std::size_t size) {
+        return g_input_stream_read(stream.get(), buffer, size, nullptr, nullptr);
+    });
 }
 
 SchemeReplySink::SchemeReplySink(WebKitURISchemeRequest* request)

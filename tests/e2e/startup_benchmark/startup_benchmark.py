@@ -6,9 +6,12 @@ first request for the console's entry script, and the peak resident memory of th
 program's whole session (the UI process with WebKit's web and network processes),
 sampled every few milliseconds until the entry script has been requested and the page
 has had a moment to settle. The time of the program's first request to the host is
-printed too: for Corvella that is the boot page's connection test. Caches and web data are wiped before every run, so each
-one is a cold start of the program (the system's file cache stays warm). Prints the
-medians and the ratios to the bare window.
+printed too: for Corvella that is the boot page's connection test. Caches and web data
+are wiped before every run, so each one is a cold start of the program (the system's
+file cache stays warm). The programs take turns, and the order of the turns rotates
+from round to round, so that no program always runs right after the same other one.
+Prints the medians with the spread of the middle half of the runs (first and third
+quartile), and the ratios of the medians to the bare window.
 
   CORVELLA_BENCHMARK_RUNS  runs per program (default 7)
 """
@@ -26,6 +29,12 @@ from corvella_e2e.process import Program, environment
 
 ENTRY_SCRIPT = "/assets/index-a1b2c3d4.js"
 SETTLE_S = 1.0
+# The memory is sampled often; the fixture host is asked less often, because each
+# question costs its Python process time that it would otherwise spend answering the
+# program under test (its TLS handshakes most of all). The request times come from
+# the host's own clock, so asking later does not change them.
+SAMPLE_S = 0.005
+ASK_HOST_EVERY = 10
 TIMEOUT_S = 30
 PAGE_SIZE = os.sysconf("SC_PAGE_SIZE")
 
@@ -63,24 +72,26 @@ def one_run(fixture, name, argv):
     started = time.monotonic()
     program = Program(argv, env=environment("en-US"), name=name)
     peak, entry_at, first_at, settled = 0, None, None, None
+    samples = 0
     try:
         while True:
             peak = max(peak, session_rss(program.pid))
             now = time.monotonic()
-            if entry_at is None:
+            samples += 1
+            if entry_at is None and samples % ASK_HOST_EVERY == 0:
                 requests = fixture.requests(since)
                 entry = next((r for r in requests if r["path"] == ENTRY_SCRIPT), None)
                 if entry is not None:
                     first_at = min(r["time"] for r in requests) - since
                     entry_at = entry["time"] - since
                     settled = now + SETTLE_S
-            elif now >= settled:
+            elif settled is not None and now >= settled:
                 return entry_at, peak, first_at
             if now - started > TIMEOUT_S:
                 raise RuntimeError(f"{name}: no request for the entry script in {TIMEOUT_S} s")
             if not program.running():
                 raise RuntimeError(f"{name} exited early: {program.stderr()[-400:]}")
-            time.sleep(0.005)
+            time.sleep(SAMPLE_S)
     finally:
         program.stop()
 
@@ -100,23 +111,35 @@ def main():
 
     fixture = Fixture()
     results = {name: [] for name in programs}
-    # Interleaved, so that a slow phase of the machine touches every program alike.
-    for _ in range(runs):
-        for name, argv in programs.items():
-            results[name].append(one_run(fixture, name, argv))
+    # Interleaved, so that a slow phase of the machine touches every program alike,
+    # and rotated, so that each program follows each other one equally often.
+    names = list(programs)
+    for round_number in range(runs):
+        shift = round_number % len(names)
+        for name in names[shift:] + names[:shift]:
+            results[name].append(one_run(fixture, name, programs[name]))
 
     base_time = statistics.median(t for t, _, _ in results["bare-webview"])
     base_rss = statistics.median(m for _, m, _ in results["bare-webview"])
-    print(f"start-up benchmark: {runs} runs each, medians")
-    print(f"{'program':<14}{'first request (ms)':>20}{'entry script (ms)':>19}{'ratio':>8}"
-          f"{'peak RSS (MiB)':>16}{'ratio':>8}")
+    print(f"start-up benchmark: {runs} runs each, medians [first quartile-third quartile]")
+    print(f"{'program':<14}{'first request (ms)':>22}{'entry script (ms)':>22}{'ratio':>7}"
+          f"{'peak RSS (MiB)':>16}{'ratio':>7}")
     for name, samples in results.items():
-        first = statistics.median(f for _, _, f in samples)
+        first = milliseconds([f for _, _, f in samples])
+        entry = milliseconds([t for t, _, _ in samples])
         seconds = statistics.median(t for t, _, _ in samples)
         rss = statistics.median(m for _, m, _ in samples)
-        print(f"{name:<14}{first * 1000:>20.0f}{seconds * 1000:>19.0f}{seconds / base_time:>8.2f}"
-              f"{rss / 2**20:>16.1f}{rss / base_rss:>8.2f}")
+        print(f"{name:<14}{first:>22}{entry:>22}{seconds / base_time:>7.2f}"
+              f"{rss / 2**20:>16.1f}{rss / base_rss:>7.2f}")
     return 0
+
+
+def milliseconds(samples):
+    """The median and the middle half of the samples (seconds), as milliseconds."""
+    if len(samples) < 2:
+        return f"{samples[0] * 1000:.0f}"
+    low, middle, high = statistics.quantiles(samples, n=4)
+    return f"{middle * 1000:.0f} [{low * 1000:.0f}-{high * 1000:.0f}]"
 
 
 if __name__ == "__main__":
