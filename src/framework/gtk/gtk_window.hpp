@@ -38,7 +38,7 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     NativeWindow native_window() override;
     Status with_webview(std::function<void(void* platform_webview)> action) override;
 
-    // Main thread: shows the window as the spec asks (for a pop-up, once its
+    // Main thread: shows the window as its builder asked (for a pop-up, once its
     // page is ready to show) and loads the content.
     void start();
     WebKitWebView* webview() const { return webview_.get(); }
