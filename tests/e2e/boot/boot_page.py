@@ -32,19 +32,14 @@ class BootPageState:
 def _text(node):
     try:
         return node.queryText().getText(0, -1)
-    except Exception:  # noqa: BLE001 - a node without text, or one that went away
+    except (NotImplementedError, *a11y.VANISHED):  # a node without text, or one that went away
         return ""
 
 
 def read(pid):
     """The boot page's state in the window of process `pid` (empty before it shows)."""
     state = BootPageState()
-    for application in a11y.applications():
-        try:
-            if application.get_process_id() != pid:
-                continue
-        except Exception:  # noqa: BLE001
-            continue
+    for application in a11y.applications(pid=pid):
         for node in a11y.descendants(application):
             try:
                 role = node.getRoleName()
@@ -58,7 +53,7 @@ def read(pid):
                     state.retry = node
                 elif role == "progress bar":
                     state.spinner = True
-            except Exception:  # noqa: BLE001
+            except a11y.VANISHED:
                 continue
     return state
 

@@ -70,16 +70,7 @@ class PermissionsTest(unittest.TestCase):
             self.assertNotEqual(results[name].get("error"), ACL.format(name), name)
 
     def press_link(self, pid, link_text):
-        def find():
-            for application in a11y.applications():
-                if application.get_process_id() != pid:
-                    continue
-                for node in a11y.descendants(application):
-                    if node.getRoleName() == "link" and node.name == link_text:
-                        return node
-            return None
-
-        wait_until(find, 15, f"the link {link_text!r}").queryAction().doAction(0)
+        a11y.wait_and_press(timeout=15, pid=pid, role="link", name=link_text)
 
     def test_console_pages_in_main_are_admitted_and_everything_else_refused(self):
         started = Fixture.now()
