@@ -6,6 +6,7 @@ decides), everything else is refused with the bridge's ACL text."""
 import json
 import unittest
 
+import boot_page
 from corvella_e2e import a11y
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
@@ -101,7 +102,9 @@ class PermissionsTest(unittest.TestCase):
             pressed = Fixture.now()
             self.press_link(app.pid, "same-origin pop-up")
             try:
-                self.fixture.wait_for_request(r"/login", since=pressed, timeout=8)
+                # The pop-up is a new web view, maybe a new web process: it may take as
+                # long as a start-up on a busy machine.
+                self.fixture.wait_for_request(r"/login", since=pressed, timeout=boot_page.STARTUP_S)
             except AssertionError:
                 self.skipTest("this build opens no pop-up windows yet")
             popup = self.fixture.wait_for_report("popup-login", since=started, timeout=15)
