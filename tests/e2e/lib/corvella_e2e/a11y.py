@@ -37,8 +37,9 @@ MAX_DEPTH = 30
 
 # What AT-SPI raises about an accessible (or a whole application) that went away
 # while we looked: a D-Bus error ("unknown object", "no reply", a defunct object),
-# or a child index that no longer exists.
-VANISHED = (GLib.Error, LookupError, IndexError)
+# a child index that no longer exists, or (listing the children of a dead object)
+# "__len__() should return >= 0", as its child count reads -1.
+VANISHED = (GLib.Error, LookupError, IndexError, ValueError)
 
 
 class Vanished(LookupError):
