@@ -30,10 +30,12 @@ class BootLanguagesTest(unittest.TestCase):
     def test_texts_and_document_language_follow_the_preferred_language(self):
         fixture = Fixture()
         fixture.reset()
+        # Refused connections: each fresh program shows the offline state as soon as its
+        # first attempt fails (about 3 s), not after the attempt's 10 s limit.
         fixture.scenario(mode="down")
         for language, expected in CASES:
             with self.subTest(language=language), start_app(language=language) as app:
-                state = boot_page.wait_offline(app.pid, timeout=20)
+                state = boot_page.wait_offline(app.pid)
                 self.assertEqual(state.status, boot_page.OFFLINE_TEXT[expected])
                 self.assertEqual(state.retry.name, boot_page.RETRY_LABEL[expected])
                 self.assertEqual(state.lang, boot_page.DOCUMENT_LANG[expected])

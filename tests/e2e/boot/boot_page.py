@@ -15,6 +15,20 @@ OFFLINE_TEXT = {
 RETRY_LABEL = {"en": "Retry", "hant": "重試", "hans": "重试"}
 DOCUMENT_LANG = {"en": "en", "hant": "zh-HK", "hans": "zh-CN"}
 
+# The page's own timing (bootstrap/boot.js.in): an attempt gives up after
+# ATTEMPT_LIMIT_S at the latest, the next one starts RETRY_S after a failure.
+ATTEMPT_LIMIT_S = 10
+RETRY_S = 8
+# From the program's start until the page's first attempt runs and its tree is on the
+# accessibility bus: a fresh program with its WebKit processes, on a machine that is
+# busy with other tests (about 3 s on an idle one).
+STARTUP_S = 20
+# The offline state shows once the first attempt failed: at once when connections are
+# refused, at its limit when they hang.
+OFFLINE_WITHIN_S = STARTUP_S + ATTEMPT_LIMIT_S
+# Leeway for the page's timers and the accessibility walk on a busy machine.
+SLACK_S = 5
+
 
 @dataclass
 class BootPageState:
@@ -32,19 +46,14 @@ class BootPageState:
 def _text(node):
     try:
         return node.queryText().getText(0, -1)
-    except Exception:  # noqa: BLE001 - a node without text, or one that went away
+    except (NotImplementedError, *a11y.VANISHED):  # a node without text, or one that went away
         return ""
 
 
 def read(pid):
     """The boot page's state in the window of process `pid` (empty before it shows)."""
     state = BootPageState()
-    for application in a11y.applications():
-        try:
-            if application.get_process_id() != pid:
-                continue
-        except Exception:  # noqa: BLE001
-            continue
+    for application in a11y.applications(pid=pid):
         for node in a11y.descendants(application):
             try:
                 role = node.getRoleName()
@@ -58,12 +67,12 @@ def read(pid):
                     state.retry = node
                 elif role == "progress bar":
                     state.spinner = True
-            except Exception:  # noqa: BLE001
+            except a11y.VANISHED:
                 continue
     return state
 
 
-def wait_for(pid, predicate, what, timeout=20):
+def wait_for(pid, predicate, what, timeout=OFFLINE_WITHIN_S):
     def probe():
         state = read(pid)
         return state if predicate(state) else None
@@ -71,7 +80,7 @@ def wait_for(pid, predicate, what, timeout=20):
     return wait_until(probe, timeout, what, interval=0.2)
 
 
-def wait_offline(pid, timeout=20):
+def wait_offline(pid, timeout=OFFLINE_WITHIN_S):
     return wait_for(pid, lambda s: s.offline and s.status, "the boot page's offline state", timeout)
 
 

@@ -11,7 +11,7 @@ from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.waits import wait_until
 
-RETRY_S = 8.0
+RETRY_S = boot_page.RETRY_S
 # The fixture holds each attempt this long before closing it unanswered, so that every
 # attempt is seen in its request log and fails quickly.
 HANG_S = 0.3
@@ -38,7 +38,7 @@ class BootPageTest(unittest.TestCase):
         self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
         started = Fixture.now()
         with start_app() as app:
-            state = boot_page.wait_offline(app.pid, timeout=25)
+            state = boot_page.wait_offline(app.pid)
             self.assertEqual(state.status, boot_page.OFFLINE_TEXT["en"])
             self.assertEqual(state.retry.name, "Retry")
             self.assertFalse(state.spinner)
@@ -53,7 +53,7 @@ class BootPageTest(unittest.TestCase):
         self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
         started = Fixture.now()
         with start_app() as app:
-            state = boot_page.wait_offline(app.pid, timeout=25)
+            state = boot_page.wait_offline(app.pid)
             first = self.attempts(started)
             self.assertEqual(len(first), 1)
             time.sleep(3)
@@ -72,14 +72,14 @@ class BootPageTest(unittest.TestCase):
         self.fixture.scenario(mode="hang", hang_seconds=3)
         started = Fixture.now()
         with start_app() as app:
-            state = boot_page.wait_offline(app.pid, timeout=25)
+            state = boot_page.wait_offline(app.pid)
             pressed = Fixture.now()
             boot_page.press(state.retry)
             try:
                 boot_page.press(state.retry)  # the same button, now hidden
             except Exception:  # noqa: BLE001 - a hidden button may refuse the action
                 pass
-            boot_page.wait_offline(app.pid, timeout=10)
+            boot_page.wait_offline(app.pid, timeout=boot_page.ATTEMPT_LIMIT_S + boot_page.SLACK_S)
             self.assertEqual(len(self.attempts(pressed)), 1)
             self.assertEqual(len(self.attempts(started)), 2)
 
@@ -112,7 +112,7 @@ class BootPageTest(unittest.TestCase):
         started = Fixture.now()
         with self.enter_console(mode="error") as app:
             # The connection test and then the console's own load, both answered 500.
-            attempts = self.wait_attempts(started, 2, timeout=20)
+            attempts = self.wait_attempts(started, 2, timeout=boot_page.STARTUP_S)
             self.assertLess(attempts[1] - attempts[0], 3)
             document = boot_page.wait_for(app.pid, lambda s: "Corvella" not in s.document,
                                           "the console's error page", timeout=10)
@@ -123,12 +123,12 @@ class BootPageTest(unittest.TestCase):
                               page_scripts={"console": self.CONSOLE_SCRIPT})
         started = Fixture.now()
         with start_app() as app:
-            attempt = self.wait_attempts(started, 1, timeout=20)[0]
+            attempt = self.wait_attempts(started, 1, timeout=boot_page.STARTUP_S)[0]
             connecting = boot_page.wait_for(app.pid, lambda s: s.spinner, "the spinner")
             self.assertEqual(connecting.status, "Connecting to the server…")
             self.assertIsNone(connecting.retry)
             x11.screenshot("boot-page-connecting")
-            boot_page.wait_offline(app.pid, timeout=15)
+            boot_page.wait_offline(app.pid, timeout=boot_page.ATTEMPT_LIMIT_S + boot_page.SLACK_S)
             # The 10 s limit runs from the request's start, a little before the host
             # logs it; the offline state shows once the limit has passed.
             self.assertGreater(Fixture.now() - attempt, 8.5)

@@ -6,6 +6,7 @@ decides), everything else is refused with the bridge's ACL text."""
 import json
 import unittest
 
+import boot_page
 from corvella_e2e import a11y
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
@@ -70,16 +71,7 @@ class PermissionsTest(unittest.TestCase):
             self.assertNotEqual(results[name].get("error"), ACL.format(name), name)
 
     def press_link(self, pid, link_text):
-        def find():
-            for application in a11y.applications():
-                if application.get_process_id() != pid:
-                    continue
-                for node in a11y.descendants(application):
-                    if node.getRoleName() == "link" and node.name == link_text:
-                        return node
-            return None
-
-        wait_until(find, 15, f"the link {link_text!r}").queryAction().doAction(0)
+        a11y.wait_and_press(timeout=15, pid=pid, role="link", name=link_text)
 
     def test_console_pages_in_main_are_admitted_and_everything_else_refused(self):
         started = Fixture.now()
@@ -110,7 +102,9 @@ class PermissionsTest(unittest.TestCase):
             pressed = Fixture.now()
             self.press_link(app.pid, "same-origin pop-up")
             try:
-                self.fixture.wait_for_request(r"/login", since=pressed, timeout=8)
+                # The pop-up is a new web view, maybe a new web process: it may take as
+                # long as a start-up on a busy machine.
+                self.fixture.wait_for_request(r"/login", since=pressed, timeout=boot_page.STARTUP_S)
             except AssertionError:
                 self.skipTest("this build opens no pop-up windows yet")
             popup = self.fixture.wait_for_report("popup-login", since=started, timeout=15)

@@ -3,6 +3,10 @@
 GTK names a message dialog's accessible after its kind ("Information", "Warning",
 ...), not after its title; the title is read from the dialog's X11 window, found as
 the window of the same process that lies where the accessible says it is.
+
+Pages and windows change while a test looks at them: any accessible can go away
+between two calls (AT-SPI then answers with an error). Every walk here skips what
+went away, and every wait searches again until its deadline.
 """
 
 import functools
@@ -10,6 +14,7 @@ import warnings
 from dataclasses import dataclass
 
 import pyatspi
+from gi.repository import GLib
 
 from . import x11
 from .waits import wait_until
@@ -30,21 +35,45 @@ def _quiet(function):
 DIALOG_ROLES = (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
 MAX_DEPTH = 30
 
+# What AT-SPI raises about an accessible (or a whole application) that went away
+# while we looked: a D-Bus error ("unknown object", "no reply", a defunct object),
+# a child index that no longer exists, or (listing the children of a dead object)
+# "__len__() should return >= 0", as its child count reads -1.
+VANISHED = (GLib.Error, LookupError, IndexError, ValueError)
 
-def applications():
-    desktop = pyatspi.Registry.getDesktop(0)
-    return [app for app in desktop if app is not None]
+
+class Vanished(LookupError):
+    """The accessible a test held went away (the page or window changed meanwhile)."""
+
+
+def ask(query, default=None):
+    """query() (a call on an accessible), or `default` when its object went away."""
+    try:
+        return query()
+    except VANISHED:
+        return default
+
+
+def applications(name=None, pid=None):
+    """The applications on the accessibility bus (those named `name`, those of process
+    `pid`, when given); ones that leave while we look are skipped."""
+    found = []
+    for app in ask(lambda: list(pyatspi.Registry.getDesktop(0)), []):
+        if app is None:
+            continue
+        if name is not None and ask(lambda: app.name) != name:
+            continue
+        if pid is not None and ask(app.get_process_id) != pid:
+            continue
+        found.append(app)
+    return found
 
 
 def descendants(node, depth=0):
     """Every accessible below `node`, depth first; dead ones are skipped."""
     if depth > MAX_DEPTH:
         return
-    try:
-        children = list(node)
-    except Exception:  # noqa: BLE001 - an object that went away while we looked
-        return
-    for child in children:
+    for child in ask(lambda: list(node), []):
         if child is None:
             continue
         yield child
@@ -52,10 +81,7 @@ def descendants(node, depth=0):
 
 
 def _showing(node):
-    try:
-        return node.getState().contains(pyatspi.STATE_SHOWING)
-    except Exception:  # noqa: BLE001
-        return False
+    return ask(lambda: node.getState().contains(pyatspi.STATE_SHOWING), False)
 
 
 @dataclass
@@ -77,7 +103,7 @@ class Dialog:
     def press(self, label):
         """Presses the button with this accessible name (its label)."""
         for node in descendants(self.accessible):
-            if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == label:
+            if ask(node.getRole) == pyatspi.ROLE_PUSH_BUTTON and ask(lambda: node.name) == label:
                 press(node)
                 return
         raise LookupError(f"no button {label!r} in the dialog (buttons: {self.buttons})")
@@ -85,10 +111,15 @@ class Dialog:
 
 @_quiet
 def press(node):
-    """Runs an accessible's click action (its first action when it has no "click")."""
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    action.doAction(names.index("click") if "click" in names else 0)
+    """Runs an accessible's click action (its first action when it has no "click").
+
+    Raises Vanished when the accessible went away before it could be pressed."""
+    try:
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("click") if "click" in names else 0)
+    except VANISHED as error:
+        raise Vanished(f"the accessible to press went away: {error}") from error
 
 
 @_quiet
@@ -111,33 +142,47 @@ def _element_id(node):
     return None
 
 
+def _matches(node, role, name, element_id):
+    try:
+        return ((role is None or node.getRoleName() == role)
+                and (name is None or node.name == name)
+                and (element_id is None or _element_id(node) == element_id))
+    except VANISHED:
+        return False
+
+
 @_quiet
-def find_nodes(application=None, role=None, name=None, element_id=None):
-    """Accessibles anywhere in the trees of one application (or all of them), web page
-    content included, that match every criterion given: role by name ("push button",
-    "paragraph", ...), accessible name, HTML id."""
-    found = []
-    for app in applications():
-        if application is not None and app.name != application:
-            continue
-        for node in descendants(app):
-            try:
-                if role is not None and node.getRoleName() != role:
-                    continue
-                if name is not None and node.name != name:
-                    continue
-                if element_id is not None and _element_id(node) != element_id:
-                    continue
-            except Exception:  # noqa: BLE001 - gone while we looked
-                continue
-            found.append(node)
-    return found
+def find_nodes(application=None, pid=None, role=None, name=None, element_id=None):
+    """Accessibles anywhere in the trees of one application (by name or process id; or
+    of all of them), web page content included, that match every criterion given: role
+    by name ("push button", "paragraph", "link", ...), accessible name, HTML id."""
+    return [node
+            for app in applications(name=application, pid=pid)
+            for node in descendants(app)
+            if _matches(node, role, name, element_id)]
 
 
 def wait_for_node(timeout=20, **criteria):
     """The first accessible matching find_nodes's criteria, once there is one."""
     return wait_until(lambda: next(iter(find_nodes(**criteria)), None), timeout,
                       f"an accessible with {criteria}", interval=0.25)
+
+
+def wait_and_press(timeout=20, **criteria):
+    """Presses the first accessible matching find_nodes's criteria once there is one;
+    when it goes away before the press lands, searches again (within `timeout`)."""
+
+    def find_and_press():
+        node = next(iter(find_nodes(**criteria)), None)
+        if node is None:
+            return False
+        try:
+            press(node)
+        except Vanished:
+            return False
+        return True
+
+    wait_until(find_and_press, timeout, f"an accessible to press with {criteria}", interval=0.25)
 
 
 def _window_of(accessible, pid):
@@ -154,31 +199,35 @@ def _window_of(accessible, pid):
 
 
 def read_dialog(accessible, pid):
+    """The dialog's contents; raises one of VANISHED when it closed while being read."""
     window = _window_of(accessible, pid)
     title = x11.title(window) if window is not None else accessible.name
     texts, buttons = [], []
     for node in descendants(accessible):
-        role = node.getRole()
-        if role == pyatspi.ROLE_LABEL and node.name and _showing(node):
-            texts.append(node.name)
+        role, node_name = ask(node.getRole), ask(lambda: node.name)
+        if role == pyatspi.ROLE_LABEL and node_name and _showing(node):
+            texts.append(node_name)
         elif role == pyatspi.ROLE_PUSH_BUTTON and _showing(node):
-            buttons.append(node.name)
+            buttons.append(node_name)
     return Dialog(accessible, accessible.name, title, texts, buttons, window)
 
 
 @_quiet
 def find_dialogs(application=None):
     """The showing dialogs (alerts included) of one application (by accessible name,
-    usually the program name) or of all of them."""
+    usually the program name) or of all of them; one that closes while it is read is
+    left out."""
     found = []
-    for app in applications():
-        if application is not None and app.name != application:
-            continue
+    for app in applications(name=application):
         # Dialogs are top-level windows: children of their application, so the
         # (possibly large) trees of web pages need not be walked.
-        for node in list(app):
-            if node is not None and node.getRole() in DIALOG_ROLES and _showing(node):
+        for node in ask(lambda: list(app), []):
+            if node is None or ask(node.getRole) not in DIALOG_ROLES or not _showing(node):
+                continue
+            try:
                 found.append(read_dialog(node, app.get_process_id()))
+            except VANISHED:
+                continue
     return found
 
 
