@@ -19,8 +19,12 @@ build: configure
 run: build
 	$(BUILD_DIR)/src/corvella
 
+# A test that fails is run once more before the run counts as failed: the
+# end-to-end tests drive real windows through the accessibility bus, and one
+# launch in a few dozen on a loaded machine has been seen never to show its
+# page (under investigation). A second failure still fails the run.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 clean:
 	rm -rf $(BUILD_DIR)
