@@ -47,7 +47,14 @@ void ready_to_show_cb(WebKitWebView*, gpointer data) {
 void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_COMMITTED) {
         core_of(data)->on_load_committed();
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        core_of(data)->on_load_finished();
     }
+}
+
+void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    core_of(data)->on_web_process_terminated(reason);
 }
 
 void title_cb(GObject*, GParamSpec*, gpointer data) {
@@ -224,6 +231,7 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
     g_signal_connect(view, "close", G_CALLBACK(close_request_cb), this);
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(key_press_cb), this);
     g_signal_connect(window_.get(), "delete-event", G_CALLBACK(delete_cb), this);
@@ -425,6 +433,31 @@ void GtkWindowCore::on_ready_to_show() {
         show_when_ready_ = false;
         gtk_widget_show(GTK_WIDGET(window_.get()));
     }
+}
+
+void GtkWindowCore::on_load_finished() {
+    crashes_while_loading_ = 0;
+}
+
+// A web process that crashed (or was ended for its memory use) leaves the
+// view frozen on its last frame: nothing on the page runs any more, so a boot
+// page would never enter the console. Reloading starts a fresh process.
+void GtkWindowCore::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        return;  // ended on purpose
+    }
+    const char* uri = webkit_web_view_get_uri(webview_.get());
+    const char* why =
+        reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "exceeded its memory limit";
+    constexpr int RELOADS_WHILE_LOADING = 3;
+    if (++crashes_while_loading_ > RELOADS_WHILE_LOADING) {
+        std::fprintf(stderr, "[webview] the web process %s again on %s; not reloading\n", why,
+                     uri != nullptr ? uri : "(no page)");
+        return;
+    }
+    std::fprintf(stderr, "[webview] the web process %s on %s; reloading\n", why,
+                 uri != nullptr ? uri : "(no page)");
+    webkit_web_view_reload(webview_.get());
 }
 
 void GtkWindowCore::on_load_committed() {

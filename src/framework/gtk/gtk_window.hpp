@@ -54,6 +54,8 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     void on_ready_to_show();
     void on_title_changed();
     void on_load_committed();
+    void on_load_finished();
+    void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
     gboolean on_key_press(GdkEventKey* event);
     // A call posted to the IPC scheme by this webview.
     void on_bridge_request(WebKitURISchemeRequest* request);
@@ -82,6 +84,9 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     // Set while the view draws the program's own page without accelerated
     // compositing; the first page from elsewhere turns compositing on.
     bool compositing_deferred_ = false;
+    // Web process crashes since a page last finished loading: a page that
+    // crashes its process while loading is not reloaded for ever.
+    int crashes_while_loading_ = 0;
     int menu_height_ = 0;  // the menu bar above the webview, in logical pixels
     // Size and position while neither maximized nor full screen: what a
     // maximized window returns to, and what is saved.
