@@ -3,8 +3,11 @@ screen reader reads is what the user sees (hidden elements are not exposed)."""
 
 from dataclasses import dataclass
 
-from corvella_e2e import a11y
-from corvella_e2e.waits import wait_until
+import os
+
+from corvella_e2e import a11y, x11
+from corvella_e2e.environment import artifact_path
+from corvella_e2e.waits import WaitTimeout, wait_until
 
 OFFLINE_TEXT = {
     "en": "Cannot reach the server. Please check your network; we will continue "
@@ -77,7 +80,38 @@ def wait_for(pid, predicate, what, timeout=OFFLINE_WITHIN_S):
         state = read(pid)
         return state if predicate(state) else None
 
-    return wait_until(probe, timeout, what, interval=0.2)
+    try:
+        return wait_until(probe, timeout, what, interval=0.2)
+    except WaitTimeout as timeout_error:
+        raise WaitTimeout(f"{timeout_error} ({record_failed_wait(pid)})") from None
+
+
+def _process_tree(pid):
+    """`pid` and its children (WebKit's web and network processes) as "pid name" lines."""
+    lines = []
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8") as stat:
+                head, _, rest = stat.read().rpartition(")")
+            if int(entry) == pid or int(rest.split()[1]) == pid:
+                lines.append(f"{entry} {head.partition('(')[2]} {rest.split()[0]}")
+        except (OSError, IndexError, ValueError):  # it ended while we looked
+            continue
+    return lines
+
+
+def record_failed_wait(pid):
+    """Keeps what the screen and the program's processes looked like when a wait gave up,
+    while the program still runs (the harness's own screenshot comes after it stopped)."""
+    try:
+        screen = x11.screenshot(f"boot-page-wait-{pid}")
+    except (RuntimeError, OSError) as error:  # the wait's own failure matters more
+        screen = f"no screenshot ({error})"
+    processes = _process_tree(pid)
+    path = artifact_path(f"boot-page-wait-{pid}.txt")
+    with open(path, "w", encoding="utf-8") as record:
+        record.write("\n".join(processes) + "\n")
+    return f"screen in {screen}, processes: {'; '.join(processes) or 'none'}"
 
 
 def wait_offline(pid, timeout=OFFLINE_WITHIN_S):
