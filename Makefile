@@ -20,9 +20,9 @@ run: build
 	$(BUILD_DIR)/src/corvella
 
 # A test that fails is run once more before the run counts as failed: the
-# end-to-end tests drive real windows through the accessibility bus, and one
-# launch in a few dozen on a loaded machine has been seen never to show its
-# page (under investigation). A second failure still fails the run.
+# end-to-end tests drive real WebKit windows, whose web process has been seen
+# to crash inside WebKit on a loaded machine (the window then reloads its page,
+# which a test may see as a stall). A second failure still fails the run.
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
