@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/facilities/detached_process.hpp"
+#include "framework/glib/gobject_ptr.hpp"
 
 namespace corvella_shell::framework::facilities {
 namespace {
@@ -14,35 +15,21 @@ namespace {
 constexpr const char* open_command = "xdg-open";
 constexpr int show_items_timeout_ms = 5000;
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct GVariantUnref {
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-struct GFree {
-    void operator()(gchar* text) const { g_free(text); }
-};
-
 // Asks the desktop's file manager to show `path` selected.
 Status show_in_file_manager(const std::filesystem::path& path) {
     GError* raw_error = nullptr;
-    std::unique_ptr<GDBusConnection, GObjectUnref> bus(
-        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
-    std::unique_ptr<GError, GErrorFree> error(raw_error);
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+    GErrorPtr error(raw_error);
     if (!bus) {
         return fail(fmt::format("no session bus: {}", error ? error->message : "unknown"));
     }
-    std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+    GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     if (!uri) {
         return fail(fmt::format("cannot make an address of {}", path.string()));
     }
     const gchar* items[] = {uri.get(), nullptr};
     raw_error = nullptr;
-    std::unique_ptr<GVariant, GVariantUnref> reply(g_dbus_connection_call_sync(
+    GVariantPtr reply(g_dbus_connection_call_sync(
         bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
         G_DBUS_CALL_FLAGS_NONE, show_items_timeout_ms, nullptr, &raw_error));

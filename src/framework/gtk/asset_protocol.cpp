@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/api/protocol.hpp"
-#include "framework/gtk/gobject_ptr.hpp"
+#include "framework/glib/gobject_ptr.hpp"
 #include "framework/protocol/content_type.hpp"
 #include "framework/protocol/csp.hpp"
 

@@ -16,7 +16,7 @@
 #include "framework/api/context.hpp"
 #include "framework/facilities/single_instance.hpp"
 #include "framework/facilities/window_state.hpp"
-#include "framework/gtk/gobject_ptr.hpp"
+#include "framework/glib/gobject_ptr.hpp"
 #include "framework/runtime/runtime.hpp"
 
 namespace corvella_shell::framework::gtk {

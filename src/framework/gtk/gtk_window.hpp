@@ -11,7 +11,7 @@
 
 #include "framework/api/window.hpp"
 #include "framework/facilities/window_state.hpp"
-#include "framework/gtk/gobject_ptr.hpp"
+#include "framework/glib/gobject_ptr.hpp"
 
 namespace corvella_shell::framework::gtk {
 

@@ -4,7 +4,7 @@
 
 #include "framework/core/bounded_read.hpp"
 #include "framework/gtk/bridge_script.hpp"
-#include "framework/gtk/gobject_ptr.hpp"
+#include "framework/glib/gobject_ptr.hpp"
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
 

@@ -1,13 +1,14 @@
 #pragma once
 // Owning pointers for GLib and GObject resources, so every reference taken
-// is released exactly once.
+// is released exactly once. GLib only: the facilities use them as well as the
+// GTK layer.
 
 #include <glib-object.h>
 #include <glib.h>
 
 #include <memory>
 
-namespace corvella_shell::framework::gtk {
+namespace corvella_shell::framework {
 
 struct GObjectUnref {
     void operator()(gpointer object) const {
@@ -37,6 +38,14 @@ struct GBytesUnref {
     }
 };
 
+struct GVariantUnref {
+    void operator()(GVariant* value) const {
+        if (value != nullptr) {
+            g_variant_unref(value);
+        }
+    }
+};
+
 // Owns one reference of a GObject.
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
@@ -44,6 +53,7 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
+using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
 
 // Takes a new reference of `object` (which may be floating).
 template <typename T>
@@ -57,4 +67,4 @@ GObjectPtr<T> adopt(T* object) {
     return GObjectPtr<T>(object);
 }
 
-}  // namespace corvella_shell::framework::gtk
+}  // namespace corvella_shell::framework
