@@ -1,8 +1,8 @@
 #include "config/app_context.hpp"
 
+#include "base/panic.hpp"
 #include "config/default_window_icon.hpp"
 #include "config/service_settings.hpp"
-#include "framework/core/panic.hpp"
 
 namespace corvella_shell::config {
 namespace {

@@ -1,6 +1,6 @@
 #include "config/package_details.hpp"
 
-#include "framework/core/panic.hpp"
+#include "base/panic.hpp"
 
 namespace corvella_shell::config {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/semver.hpp"
+#include "base/semver.hpp"
 
 namespace corvella_shell::config {
 

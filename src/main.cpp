@@ -1,3 +1,5 @@
-#include "lib/run.hpp"
+#include "shell/run.hpp"
 
-int main() { corvella_shell::run(); }
+int main() {
+    corvella_shell::run();
+}

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "config/permissions/permission_table.hpp"
-#include "framework/core/error.hpp"
+#include "credentials/command_names.hpp"
 
 namespace corvella_shell::permissions {
 
 // The program's page commands, the only ones a page may ever be granted.
-inline constexpr std::string_view PROGRAM_COMMANDS[] = {"credentials_clear", "credentials_load",
-                                                        "credentials_save"};
+inline constexpr auto& PROGRAM_COMMANDS = credentials::COMMAND_NAMES;
 
 struct PermissionEntry {
     std::string identifier;

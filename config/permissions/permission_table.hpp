@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/error.hpp"
 #include "framework/api/admission.hpp"
-#include "framework/core/error.hpp"
 #include "url/glob.hpp"
 #include "url/pattern/console_pattern.hpp"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "framework/core/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace corvella_shell::credentials {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 
 namespace corvella_shell::credentials {
 

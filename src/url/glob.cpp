@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "url/text.hpp"
+#include "url/characters.hpp"
 
 namespace corvella_shell::url {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "url/characters.hpp"
 #include "url/percent_encode.hpp"
-#include "url/text.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::url::detail {

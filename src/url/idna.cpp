@@ -8,8 +8,8 @@
 #include <array>
 #include <memory>
 
+#include "url/characters.hpp"
 #include "url/host.hpp"
-#include "url/text.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::url {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "url/characters.hpp"
 #include "url/host.hpp"
 #include "url/percent_encode.hpp"
-#include "url/text.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::url {

@@ -3,7 +3,7 @@
 
 #include "url/percent_encode.hpp"
 
-#include "url/text.hpp"
+#include "url/characters.hpp"
 
 namespace corvella_shell::url {
 

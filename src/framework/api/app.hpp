@@ -20,12 +20,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/error.hpp"
 #include "framework/api/command.hpp"
 #include "framework/api/context.hpp"
 #include "framework/api/facilities.hpp"
 #include "framework/api/handle.hpp"
 #include "framework/api/menu.hpp"
-#include "framework/core/error.hpp"
 
 namespace corvella_shell::framework {
 

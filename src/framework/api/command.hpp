@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "framework/api/admission.hpp"
 #include "framework/api/window.hpp"
-#include "framework/core/error.hpp"
 
 namespace corvella_shell::framework {
 

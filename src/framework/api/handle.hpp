@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/core/error.hpp"
-#include "framework/core/panic.hpp"
+#include "base/error.hpp"
+#include "base/panic.hpp"
 
 namespace corvella_shell::framework {
 

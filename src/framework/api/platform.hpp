@@ -9,10 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include "base/error.hpp"
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
 #include "framework/api/dialog.hpp"
-#include "framework/core/error.hpp"
 
 namespace corvella_shell::framework {
 

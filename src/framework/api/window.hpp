@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/error.hpp"
 #include "framework/api/handle.hpp"
-#include "framework/core/error.hpp"
 
 namespace corvella_shell::url {
 class Url;

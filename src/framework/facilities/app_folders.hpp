@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 
 namespace corvella_shell::framework::facilities {
 

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "framework/core/bounded_read.hpp"
+#include "base/bounded_read.hpp"
 #include "framework/facilities/unique_fd.hpp"
 
 namespace corvella_shell::framework::facilities {

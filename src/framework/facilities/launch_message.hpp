@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 
 namespace corvella_shell::framework::facilities {
 

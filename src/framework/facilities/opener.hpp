@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "framework/api/facilities.hpp"
-#include "framework/core/error.hpp"
 
 namespace corvella_shell::framework::facilities {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 
 namespace corvella_shell::framework::facilities {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 #include "framework/facilities/launch_message.hpp"
 #include "framework/facilities/unique_fd.hpp"
 #include "framework/runtime/runtime.hpp"

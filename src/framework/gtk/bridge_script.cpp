@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "framework/core/text.hpp"
+#include "base/replace_all.hpp"
 #include "framework/protocol/csp.hpp"
 
 namespace corvella_shell::framework::gtk {

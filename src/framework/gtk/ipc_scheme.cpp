@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "framework/core/bounded_read.hpp"
-#include "framework/gtk/bridge_script.hpp"
+#include "base/bounded_read.hpp"
 #include "framework/glib/gobject_ptr.hpp"
+#include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
 

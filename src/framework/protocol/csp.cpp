@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "base/panic.hpp"
 #include "framework/api/protocol.hpp"
-#include "framework/core/panic.hpp"
 
 namespace corvella_shell::framework {
 namespace {

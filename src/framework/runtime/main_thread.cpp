@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/core/panic.hpp"
+#include "base/panic.hpp"
 
 namespace corvella_shell::framework {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <optional>
 
-#include "framework/core/panic.hpp"
+#include "base/panic.hpp"
 #include "framework/runtime/one_shot.hpp"
 #include "framework/runtime/virtual_clock.hpp"
 

@@ -2,9 +2,9 @@
 
 #include <thread>
 
+#include "base/panic.hpp"
 #include "framework/api/command.hpp"
 #include "framework/api/facilities.hpp"
-#include "framework/core/panic.hpp"
 #include "framework/facilities/process.hpp"
 #include "framework/testing/test_platform.hpp"
 

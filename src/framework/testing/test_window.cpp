@@ -1,6 +1,6 @@
 #include "framework/testing/test_window.hpp"
 
-#include "framework/core/panic.hpp"
+#include "base/panic.hpp"
 #include "framework/testing/test_app.hpp"
 #include "url/url.hpp"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 #include "url/pattern/pattern_parser.hpp"
 
 namespace re2 {

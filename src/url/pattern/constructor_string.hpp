@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 #include "url/pattern/pattern_init.hpp"
 
 namespace corvella_shell::url::pattern {

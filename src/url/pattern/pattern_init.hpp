@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 
 namespace corvella_shell::url::pattern {
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "framework/core/error.hpp"
+#include "base/error.hpp"
 #include "url/pattern/component.hpp"
 #include "url/pattern/pattern_init.hpp"
 

@@ -14,7 +14,7 @@ from corvella_e2e.waits import wait_until
 
 ADMITTED_IN_MAIN = ["credentials_load", "credentials_save", "credentials_clear"]
 NEVER_ADMITTED = ["Credentials_load", "CREDENTIALS_SAVE", "credentials-clear",
-                  "credentials_load ", "plugin:window|close", "plugin:app|exit"]
+                  "credentials_load ", "window_close", "app_exit"]
 
 # Calls every command through the page bridge and reports how each call ended.
 PROBE = """

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/panic.hpp"
 #include "config/default_window_icon.hpp"
 #include "config/service_settings.hpp"
-#include "framework/core/panic.hpp"
 
 namespace corvella_shell::config {
 namespace {
@@ -88,7 +88,7 @@ TEST(AppContext, AdmitsCommandsThroughThePermissionTable) {
     ASSERT_TRUE(static_cast<bool>(context.admit_command));
     EXPECT_TRUE(context.admit_command({"credentials_load", "main", "main", login}));
     EXPECT_FALSE(context.admit_command({"credentials_load", "popup-1", "popup-1", login}));
-    EXPECT_FALSE(context.admit_command({"plugin:window|close", "main", "main", login}));
+    EXPECT_FALSE(context.admit_command({"window_close", "main", "main", login}));
 }
 
 TEST(DefaultWindowIcon, IsAWhiteTileWithTransparentRoundedCorners) {

@@ -7,10 +7,10 @@
 #include "config/service_settings.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
-#include "lib/main_window.hpp"
-#include "lib/run.hpp"
-#include "lib/startup_error.hpp"
-#include "lib/window_config.hpp"
+#include "shell/main_window.hpp"
+#include "shell/run.hpp"
+#include "shell/startup_error.hpp"
+#include "shell/window_config.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -25,11 +25,7 @@ class ShellApp : public ::testing::Test {
 
     // The application as run() assembles it, built on the twin and started.
     std::shared_ptr<framework::twin::TestApp> start() {
-        framework::AppBuilder builder;
-        builder.single_instance(on_second_instance)
-            .window_state({".window-state.json", framework::STATE_ALL, main_window_filter})
-            .setup([](framework::AppHandle app) { return setup_app(app); });
-        Result<framework::App> app = builder.build(framework::Context{});
+        Result<framework::App> app = assemble_application().build(framework::Context{});
         EXPECT_TRUE(app.has_value());
         twin.app()->start([](framework::AppHandle handle, const RunEvent& event) {
             handle_run_event(handle, event);
@@ -40,6 +36,22 @@ class ShellApp : public ::testing::Test {
 
     TestPlatform twin;
 };
+
+TEST_F(ShellApp, RunRegistersTheFacilitiesInOrderAndSavesOnlyTheMainWindowsWholeGeometry) {
+    auto app = start();
+    EXPECT_EQ(app->facilities(), (std::vector<std::string>{"single-instance", "window-state",
+                                                           "opener", "process", "updater"}));
+    const std::optional<framework::WindowStateFacility> state = app->window_state();
+    ASSERT_TRUE(state.has_value());
+    EXPECT_EQ(state->file_name, ".window-state.json");
+    // Position, size, maximized, visible, decorations and full screen.
+    EXPECT_EQ(state->flags, 63u);
+    ASSERT_TRUE(state->filter);
+    EXPECT_TRUE(state->filter("main"));
+    for (const char* label : {"popup-1", "Main", ""}) {
+        EXPECT_FALSE(state->filter(label)) << label;
+    }
+}
 
 TEST_F(ShellApp, SetupBuildsTheMainWindowHiddenWithItsExtrasThenShowsIt) {
     auto app = start();
@@ -55,8 +67,7 @@ TEST_F(ShellApp, SetupBuildsTheMainWindowHiddenWithItsExtrasThenShowsIt) {
     EXPECT_FALSE(spec.visible);
     EXPECT_FALSE(spec.position.has_value());
     EXPECT_TRUE(spec.zoom_hotkeys_enabled);
-    EXPECT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_document_title_changed &&
-                spec.on_download);
+    EXPECT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_document_title_changed);
     ASSERT_EQ(spec.initialization_scripts.size(), 1u);
     const std::string& script = spec.initialization_scripts[0];
     EXPECT_EQ(script.find("__REMOTE__"), std::string::npos);

@@ -260,7 +260,7 @@ test("the detector belongs to the console's own top-level pages only", () => {
   const cases = [
     { href: "https://corvella.test/orders", expected: true },
     { href: "https://corvella.test:8443/", expected: false },
-    { href: "tauri://localhost/index.html", expected: false },
+    { href: "corvella://localhost/index.html", expected: false },
     { href: "https://elsewhere.test/", expected: false },
     { href: "https://corvella.test/", top: false, expected: false },
     { href: "https://corvella.test/", remote: "not an address", expected: false },

@@ -1,12 +1,12 @@
 // The start-up failure dialog's texts, variants and links.
-#include "lib/startup_error_text.hpp"
+#include "shell/startup_error_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "config/service_settings.hpp"
-#include "lib/unicode_text.hpp"
+#include "shell/unicode_text.hpp"
 
 namespace corvella_shell {
 namespace {

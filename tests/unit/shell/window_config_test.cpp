@@ -1,11 +1,11 @@
 // The start script as pages receive it.
-#include "lib/window_config.hpp"
+#include "shell/window_config.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "lib/start_script.hpp"
+#include "shell/start_script.hpp"
 
 namespace corvella_shell {
 namespace {

@@ -1,0 +1,40 @@
+// Fault points of the end-to-end fault build only: CORVELLA_TEST_FAULT names
+// where to panic ("context-thread" or "runtime-task"), CORVELLA_TEST_FAULT_MESSAGE
+// optionally what the panic says. Never linked into the program users run.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "base/panic.hpp"
+#include "framework/runtime/runtime.hpp"
+#include "shell/fault_injection.hpp"
+
+namespace corvella_shell::fault_injection {
+namespace {
+
+bool fault_requested(std::string_view site) {
+    const char* wanted = std::getenv("CORVELLA_TEST_FAULT");
+    return wanted != nullptr && site == wanted;
+}
+
+std::string fault_message(std::string fallback) {
+    const char* message = std::getenv("CORVELLA_TEST_FAULT_MESSAGE");
+    return message != nullptr ? std::string(message) : fallback;
+}
+
+}  // namespace
+
+void on_context_thread() {
+    if (fault_requested("context-thread")) {
+        panic(fault_message("injected fault on the context thread"));
+    }
+}
+
+void after_setup(const framework::AppHandle& app) {
+    if (fault_requested("runtime-task")) {
+        app.runtime().post(
+            [message = fault_message("injected fault in a runtime task")] { panic(message); });
+    }
+}
+
+}  // namespace corvella_shell::fault_injection

@@ -1,0 +1,10 @@
+// The program's fault points: none.
+#include "shell/fault_injection.hpp"
+
+namespace corvella_shell::fault_injection {
+
+void on_context_thread() {}
+
+void after_setup(const framework::AppHandle& /*app*/) {}
+
+}  // namespace corvella_shell::fault_injection

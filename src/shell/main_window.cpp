@@ -1,0 +1,72 @@
+#include "shell/main_window.hpp"
+
+#include <string>
+
+#include "base/panic.hpp"
+#include "config/service_settings.hpp"
+#include "shell/texts.hpp"
+#include "shell/ui_language.hpp"
+#include "shell/window_config.hpp"
+
+namespace corvella_shell {
+namespace {
+
+// The boot page, served by the asset protocol.
+constexpr const char* BOOT_PAGE = "index.html";
+
+constexpr double INNER_WIDTH = 1440;
+constexpr double INNER_HEIGHT = 900;
+constexpr double MIN_INNER_WIDTH = 1180;
+constexpr double MIN_INNER_HEIGHT = 700;
+
+}  // namespace
+
+url::Url default_remote() {
+    std::optional<url::Url> remote = url::parse(console_url);
+    if (!remote) {
+        panic("valid default remote");
+    }
+    return *std::move(remote);
+}
+
+Status setup_app(const framework::AppHandle& app) {
+    const url::Url remote = default_remote();
+    framework::WebviewWindowBuilder builder(app, std::string(MAIN_WINDOW_LABEL),
+                                            framework::WindowContent::app_asset(BOOT_PAGE));
+    builder.title(std::string(PRODUCT_NAME[ui_language()]))
+        .inner_size(INNER_WIDTH, INNER_HEIGHT)
+        .min_inner_size(MIN_INNER_WIDTH, MIN_INNER_HEIGHT)
+        .visible(false)
+        .center();
+    builder = configure_window(std::move(builder), app, remote);
+
+    Result<framework::WebviewWindow> window = builder.build();
+    if (!window) {
+        return std::unexpected(window.error());
+    }
+    // Shown only now, with the start script and handlers in place.
+    if (Status shown = window->show(); !shown) {
+        return shown;
+    }
+    return {};
+}
+
+std::optional<framework::NativeWindow> find_main_window(const framework::AppHandle& app) {
+    std::optional<framework::WebviewWindow> window = app.get_webview_window(MAIN_WINDOW_LABEL);
+    if (!window) {
+        return std::nullopt;
+    }
+    return window->native_window();
+}
+
+void show_main_window(const framework::AppHandle& app) {
+    std::optional<framework::WebviewWindow> window = app.get_webview_window(MAIN_WINDOW_LABEL);
+    if (!window) {
+        return;
+    }
+    (void)window->unminimize();
+    (void)window->show();
+    (void)window->set_focus();
+}
+
+}  // namespace corvella_shell

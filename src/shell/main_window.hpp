@@ -1,0 +1,33 @@
+#pragma once
+// The main window: one native window labelled "main" that starts on the
+// embedded boot page and from there enters the remote console.
+
+#include <optional>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "framework/api/handle.hpp"
+#include "framework/api/window.hpp"
+#include "url/url.hpp"
+
+namespace corvella_shell {
+
+// The key by which every part of the program finds the main window.
+inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
+
+// The console address (console_url), parsed anew on every call. Panics with
+// "valid default remote" should the built-in address not parse.
+url::Url default_remote();
+
+// The setup step: creates the main window hidden, adds the start script and
+// handlers, shows it and starts the background update task.
+Status setup_app(const framework::AppHandle& app);
+
+// The main window's native window, for dialogs; nothing when it is gone.
+std::optional<framework::NativeWindow> find_main_window(const framework::AppHandle& app);
+
+// Unminimizes, shows and focuses the main window, each step tried even when
+// the one before failed; does nothing when there is no main window.
+void show_main_window(const framework::AppHandle& app);
+
+}  // namespace corvella_shell

@@ -1,0 +1,94 @@
+#include "shell/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "bootstrap/boot_assets.hpp"
+#include "config/app_context.hpp"
+#include "framework/api/platform.hpp"
+#include "shell/app_menu.hpp"
+#include "shell/app_version.hpp"
+#include "shell/context_thread.hpp"
+#include "shell/fault_injection.hpp"
+#include "shell/main_window.hpp"
+#include "shell/startup_error.hpp"
+#include "shell/startup_panic_hook.hpp"
+
+namespace corvella_shell {
+namespace {
+
+constexpr int EXIT_BUILD_FAILED = 1;
+constexpr int EXIT_CONTEXT_PANICKED = 101;
+
+}  // namespace
+
+framework::AppBuilder assemble_application() {
+    framework::AppBuilder builder;
+    builder.single_instance(on_second_instance)
+        .window_state(framework::WindowStateFacility{
+            .file_name = ".window-state.json",
+            .flags = framework::STATE_ALL,
+            .filter = main_window_filter,
+        })
+        .opener()
+        .process()
+        .updater();
+    builder.menu(build_menu).on_menu_event(handle_menu_event).setup([](framework::AppHandle app) {
+        Status status = setup_app(app);
+        if (status) {
+            fault_injection::after_setup(app);
+        }
+        return status;
+    });
+    return builder;
+}
+
+namespace {
+
+// Builds the configuration record on its own thread; a panic there ends the
+// process with exit code 101 (the dialog cannot be shown before the loop).
+framework::Context build_context_or_exit() {
+    std::optional<framework::Context> context;
+    std::unique_ptr<framework::AssetProvider> boot_assets =
+        std::make_unique<bootstrap::BootAssets>(bootstrap::embedded_boot_assets());
+    const bool completed = run_on_context_thread([&context, &boot_assets] {
+        fault_injection::on_context_thread();
+        config::AppContext record;
+        config::build_app_context(record, std::move(boot_assets));
+        // The program's own code reads only the version from the record.
+        remember_app_version(record.package.version.to_string());
+        context = config::framework_context(record);
+    });
+    if (!completed || !context) {
+        std::fputs("corvella: building the application context panicked\n", stderr);
+        std::fflush(stderr);
+        std::exit(EXIT_CONTEXT_PANICKED);
+    }
+    return *std::move(context);
+}
+
+}  // namespace
+
+void run() {
+    install_startup_panic_hook([](const std::string& text) { show_startup_error(text); });
+    // The platform belongs to the thread that first asks for it: make that the
+    // main thread, before any other thread could panic and ask.
+    (void)framework::platform();
+
+    framework::AppBuilder builder = assemble_application();
+    framework::Context context = build_context_or_exit();
+
+    Result<framework::App> app = builder.build(std::move(context));
+    if (!app) {
+        // Also on standard error: without a display the dialog cannot appear.
+        std::fputs(("corvella: " + app.error().display() + "\n").c_str(), stderr);
+        show_startup_error(app.error().display());
+        std::exit(EXIT_BUILD_FAILED);
+    }
+    app->run([](framework::AppHandle handle, const framework::RunEvent& event) {
+        handle_run_event(handle, event);
+    });
+}
+
+}  // namespace corvella_shell
