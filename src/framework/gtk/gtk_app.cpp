@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "framework/api/command.hpp"
-#include "framework/core/panic.hpp"
 #include "framework/facilities/opener.hpp"
 #include "framework/facilities/process.hpp"
 #include "framework/gtk/asset_protocol.hpp"
@@ -227,7 +227,7 @@ Runtime& GtkApp::runtime() {
 }
 
 Opener* GtkApp::opener() {
-    return nullptr;
+    return opener_.get();
 }
 
 void GtkApp::restart() {
