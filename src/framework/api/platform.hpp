@@ -13,6 +13,7 @@
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
 #include "framework/api/dialog.hpp"
+#include "framework/api/secret_store.hpp"
 
 namespace corvella_shell::framework {
 
@@ -38,6 +39,9 @@ class Platform {
     virtual DialogOutcome show_message_dialog_sync(const MessageDialog& dialog) = 0;
     virtual void show_message_dialog(MessageDialog dialog, std::optional<WebviewWindow> parent,
                                      std::function<void(DialogOutcome)> done) = 0;
+
+    // The system's secret store; any thread.
+    virtual SecretStore& secret_store() = 0;
 };
 
 // The linked implementation's platform; created on first use.

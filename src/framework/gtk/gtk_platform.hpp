@@ -1,6 +1,6 @@
 #pragma once
 // The GTK platform: owns GTK initialisation, knows the main thread and the
-// loop state, and shows message dialogs.
+// loop state, shows message dialogs and hands out the secret store.
 
 #include <atomic>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "framework/api/platform.hpp"
 #include "framework/runtime/glib_main_thread.hpp"
+#include "framework/secret_service/secret_service_store.hpp"
 
 namespace corvella_shell::framework::gtk {
 
@@ -25,6 +26,7 @@ class GtkPlatform final : public Platform {
     DialogOutcome show_message_dialog_sync(const MessageDialog& dialog) override;
     void show_message_dialog(MessageDialog dialog, std::optional<WebviewWindow> parent,
                              std::function<void(DialogOutcome)> done) override;
+    SecretStore& secret_store() override { return secret_store_; }
 
     // Initialises GTK once (main thread). An error names the display that
     // could not be opened; later calls repeat the first answer.
@@ -35,6 +37,7 @@ class GtkPlatform final : public Platform {
     std::once_flag init_once_;
     Status init_status_;
     std::atomic<bool> loop_running_{false};
+    secret_service::SecretServiceStore secret_store_;
 };
 
 GtkPlatform& gtk_platform();

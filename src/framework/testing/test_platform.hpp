@@ -24,6 +24,7 @@
 #include "framework/runtime/main_thread.hpp"
 #include "framework/runtime/runtime.hpp"
 #include "framework/testing/test_app.hpp"
+#include "framework/testing/test_secret_store.hpp"
 
 namespace corvella_shell::framework::twin {
 
@@ -54,6 +55,7 @@ class TestPlatform final : public Platform {
     DialogOutcome show_message_dialog_sync(const MessageDialog& dialog) override;
     void show_message_dialog(MessageDialog dialog, std::optional<WebviewWindow> parent,
                              std::function<void(DialogOutcome)> done) override;
+    SecretStore& secret_store() override { return secrets_; }
 
     // The most recently built application.
     std::shared_ptr<TestApp> app() const;
@@ -80,6 +82,9 @@ class TestPlatform final : public Platform {
     // The answers synchronous dialogs get, in order; Cancel once empty.
     void queue_sync_answer(DialogOutcome outcome);
 
+    // The secret store, in memory, empty at first.
+    TestSecretStore& secrets() { return secrets_; }
+
   private:
     struct PendingDialog {
         std::function<void(DialogOutcome)> done;
@@ -96,6 +101,7 @@ class TestPlatform final : public Platform {
     std::vector<DialogRequest> dialogs_;
     std::vector<std::optional<PendingDialog>> pending_;
     std::deque<DialogOutcome> sync_answers_;
+    TestSecretStore secrets_;
 };
 
 // The twin that platform() currently returns.
