@@ -88,13 +88,15 @@ def driven_page(title, body=""):
 
 class ConsolePages:
     """The console's pages in the main window, driven one call at a time: the root and
-    /login with the driving script, and `extra_routes` (path to body) beside them."""
+    /login with the driving script, and `extra_routes` (path to body) and the fixture's
+    other `page_scripts` beside them."""
 
-    def __init__(self, extra_routes=None):
+    def __init__(self, extra_routes=None, page_scripts=None):
         self.fixture = Fixture()
         self.fixture.reset()
         routes = {path: {"body": body} for path, body in (extra_routes or {}).items()}
-        self.fixture.scenario(page_scripts={"console": SCRIPT, "login": SCRIPT}, routes=routes)
+        scripts = {"console": SCRIPT, "login": SCRIPT, **(page_scripts or {})}
+        self.fixture.scenario(page_scripts=scripts, routes=routes)
         self.remote = RemotePage(self.fixture, routes)
 
     def wait_for_page(self, href, since, timeout=40, where="main"):
