@@ -6,13 +6,13 @@
 //
 // From a runtime task:
 //
+//   std::vector<std::string> labels{ok_label, open_label};
 //   std::size_t answer = co_await dialogs::show_dialog(
-//       app.get_webview_window("main"), dialogs::DialogLevel::Info, title, text,
-//       {ok_label, open_label});
+//       find_main_window(app), dialogs::DialogLevel::Info, title, "text", labels);
 //
-// The arguments are copied, so temporaries are fine. (With g++ 12, still
-// name a capturing lambda in a local before using it in a co_await
-// expression; see src/framework/README.md.)
+// The arguments are copied, so temporaries are fine. Build the labels in a
+// local first: g++ 12 cannot compile a braced list inside a co_await
+// expression ("array used as initializer"; see src/framework/README.md).
 
 #include <cstddef>
 #include <optional>

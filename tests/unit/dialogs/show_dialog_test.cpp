@@ -212,8 +212,17 @@ TEST_F(ShowDialogTest, AParentWithoutANativeWindowGivesAFreeStandingDialog) {
     EXPECT_EQ(requests[2].parent_label, std::nullopt);
 }
 
+// Written the way callers write it: temporaries inside the co_await
+// expression (AddressSanitizer builds check that they live long enough).
+framework::Task<void> ask_four(std::vector<std::string>& answers) {
+    Labels labels{"A", "B", "C", "D"};
+    const std::size_t answer = co_await show_dialog(
+        std::nullopt, DialogLevel::Info, std::string("four labels"), "a message", labels);
+    answers.push_back("four labels=" + std::to_string(answer));
+}
+
 TEST_F(ShowDialogTest, LabelsAfterTheThirdAreLeftOut) {
-    spawn("four labels", main, {"A", "B", "C", "D"});
+    twin.runtime().spawn(ask_four(answers));
     twin.settle();
     ASSERT_EQ(twin.dialogs().size(), 1U);
     EXPECT_EQ(twin.dialogs()[0].dialog.labels, (Labels{"A", "B", "C"}));
