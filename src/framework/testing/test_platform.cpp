@@ -145,6 +145,21 @@ bool TestPlatform::answer_dialog(std::size_t index, DialogOutcome outcome) {
     return true;
 }
 
+bool TestPlatform::drop_dialog(std::size_t index) {
+    std::function<void(DialogOutcome)> done;
+    {
+        std::scoped_lock lock(mutex_);
+        if (index >= pending_.size() || !pending_[index]) {
+            return false;
+        }
+        done = std::move(pending_[index]->done);
+        pending_[index].reset();
+    }
+    done = nullptr;  // outside the lock: destroying it may wake a waiting task
+    settle();
+    return true;
+}
+
 void TestPlatform::queue_sync_answer(DialogOutcome outcome) {
     std::scoped_lock lock(mutex_);
     sync_answers_.push_back(std::move(outcome));

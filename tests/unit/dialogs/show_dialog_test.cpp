@@ -186,6 +186,17 @@ TEST_F(ShowDialogTest, ACallAbandonedBeforeItRunsOrAfterItEndedChangesNothing) {
     EXPECT_FALSE(DIALOG_LOCK.is_locked());
 }
 
+TEST_F(ShowDialogTest, ADialogThePlatformDropsUnshownAnswersTheLastIndexAndFreesTheLock) {
+    spawn("dropped", main, {"OK", "Later"});
+    spawn("next", std::nullopt);
+    twin.settle();
+    ASSERT_TRUE(twin.drop_dialog(0));
+    EXPECT_EQ(answers, Labels{"dropped=1"});
+    EXPECT_EQ(shown_titles(), (Labels{"dropped", "next"}));
+    ASSERT_TRUE(twin.answer_dialog(1, DialogOutcome::ok()));
+    EXPECT_FALSE(DIALOG_LOCK.is_locked());
+}
+
 TEST_F(ShowDialogTest, AParentWithoutANativeWindowGivesAFreeStandingDialog) {
     // Gone when the call starts.
     twin.app()->window("main")->drop_native_window();
