@@ -89,6 +89,11 @@ class TestPlatform final : public Platform {
         std::function<void(DialogOutcome)> done;
     };
 
+    // Takes open dialog `index` off the open list, noting its outcome, and
+    // hands out its callback; nothing when it is not open.
+    std::optional<std::function<void(DialogOutcome)>> close_dialog(
+        std::size_t index, std::optional<DialogOutcome> outcome);
+
     std::shared_ptr<ManualMainThread> main_ = std::make_shared<ManualMainThread>();
     std::shared_ptr<Runtime> runtime_ = Runtime::manual(main_);
     TestPlatform* previous_ = nullptr;
