@@ -3,6 +3,9 @@
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 
+#include <optional>
+#include <string_view>
+
 #include "framework/glib/gobject_ptr.hpp"
 
 namespace corvella_shell::framework::secret_service {
@@ -31,9 +34,30 @@ std::string message_of(const GError& error) {
     return copy->message != nullptr ? copy->message : "";
 }
 
+// The Secret Service's own error names, as the service sends them. GDBus
+// turns them into SECRET_ERROR codes only once libsecret has registered its
+// error domain, which nothing guarantees before the first error arrives.
+std::optional<SecretStoreFailure> remote_failure_kind(const GError& error) {
+    if (!g_dbus_error_is_remote_error(&error)) {
+        return std::nullopt;
+    }
+    GCharPtr name(g_dbus_error_get_remote_error(&error));
+    const std::string_view remote = name ? name.get() : "";
+    if (remote == "org.freedesktop.Secret.Error.IsLocked") {
+        return SecretStoreFailure::NoAccess;
+    }
+    if (remote == "org.freedesktop.Secret.Error.NoSuchObject") {
+        return SecretStoreFailure::NoEntry;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 SecretStoreFailure failure_kind(const GError& error) {
+    if (std::optional<SecretStoreFailure> kind = remote_failure_kind(error)) {
+        return *kind;
+    }
     if (error.domain == SECRET_ERROR) {
         if (error.code == SECRET_ERROR_IS_LOCKED) {
             return SecretStoreFailure::NoAccess;

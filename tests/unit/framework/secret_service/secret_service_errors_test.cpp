@@ -42,14 +42,18 @@ TEST(SecretServiceErrorsTest, EachErrorFallsIntoItsRow) {
     }
 }
 
+// The service's own error names count whether or not libsecret has
+// registered them yet (its error domain is registered on first use).
 TEST(SecretServiceErrorsTest, ARemoteErrorKeepsItsMessageWithoutTheBusPrefix) {
-    (void)SECRET_ERROR;  // registers the Secret Service's error names
     GErrorPtr locked(g_dbus_error_new_for_dbus_error("org.freedesktop.Secret.Error.IsLocked",
                                                      "Cannot get secret of a locked object"));
     const SecretStoreError error = store_error(*locked);
     EXPECT_EQ(error.kind, SecretStoreFailure::NoAccess);
     EXPECT_EQ(error.display(),
               "Couldn't access platform secure storage: Cannot get secret of a locked object");
+    GErrorPtr gone(
+        g_dbus_error_new_for_dbus_error("org.freedesktop.Secret.Error.NoSuchObject", "gone"));
+    EXPECT_EQ(failure_kind(*gone), SecretStoreFailure::NoEntry);
 
     GErrorPtr unknown(g_dbus_error_new_for_dbus_error("org.example.Strange", "odd"));
     EXPECT_EQ(store_error(*unknown).display(), "Platform secure storage failure: odd");
