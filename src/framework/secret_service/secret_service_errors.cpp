@@ -4,6 +4,7 @@
 #include <libsecret/secret.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "framework/glib/gobject_ptr.hpp"
@@ -27,11 +28,15 @@ bool is_unreachable_bus_error(int code) {
     }
 }
 
-// The message without the "GDBus.Error:<name>: " prefix of a remote error.
+// The message without the "GDBus.Error:<name>: " prefix of a remote error;
+// "error code <code>" when the library gave none.
 std::string message_of(const GError& error) {
     GErrorPtr copy(g_error_copy(&error));
     g_dbus_error_strip_remote_error(copy.get());
-    return copy->message != nullptr ? copy->message : "";
+    if (copy->message == nullptr || *copy->message == '\0') {
+        return "error code " + std::to_string(error.code);
+    }
+    return copy->message;
 }
 
 // The Secret Service's own error names, as the service sends them. GDBus

@@ -57,6 +57,8 @@ TEST(SecretServiceErrorsTest, ARemoteErrorKeepsItsMessageWithoutTheBusPrefix) {
 
     GErrorPtr unknown(g_dbus_error_new_for_dbus_error("org.example.Strange", "odd"));
     EXPECT_EQ(store_error(*unknown).display(), "Platform secure storage failure: odd");
+    GErrorPtr silent(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, ""));
+    EXPECT_EQ(store_error(*silent).detail, "error code 0");
 }
 
 }  // namespace
