@@ -144,7 +144,8 @@ TEST_F(ShellApp, OnlyAReopenWithoutVisibleWindowsBringsTheMainWindowForward) {
 
 // The assembled application takes the saved login's commands, behind the
 // built-in permission table: the console's login page in the main window
-// saves and loads; the boot page passes the table but not the command.
+// saves and loads; the boot page passes the table but not the command; a
+// pop-up does not pass the table.
 TEST_F(ShellApp, RunRegistersTheSavedLoginCommandsBehindTheBuiltInPermissions) {
     config::AppContext record;
     config::build_app_context(
@@ -167,6 +168,18 @@ TEST_F(ShellApp, RunRegistersTheSavedLoginCommandsBehindTheBuiltInPermissions) {
     EXPECT_TRUE(saved->resolved);
     EXPECT_TRUE(loaded->resolved);
     EXPECT_EQ(loaded->text, R"({"phone":"13800138000","password":"secret"})");
+
+    // A pop-up on the same login page is not the main window.
+    ASSERT_TRUE(framework::WebviewWindowBuilder(
+                    app->handle(), "popup-1",
+                    framework::WindowContent::external("https://corvella.example.com/login"))
+                    .build());
+    auto from_popup =
+        app->invoke("popup-1", "credentials_save", {{"phone", "13900139000"}, {"password", "x"}});
+    twin.settle();
+    EXPECT_EQ(from_popup->value, "Command credentials_save not allowed by ACL");
+    EXPECT_EQ(twin.secrets().item({"org.example.corvella-shell", "corvella-login"}),
+              R"({"phone":"13800138000","password":"secret"})");
 }
 
 TEST(MainWindowFilter, TracksOnlyTheWindowLabelledMain) {
