@@ -186,13 +186,17 @@ def wait_and_press(timeout=20, **criteria):
 
 
 def _window_of(accessible, pid):
-    """The X11 window of `pid` whose centre is nearest the accessible's centre."""
+    """The X11 window of `pid` nearest the accessible in place and size.
+
+    The size counts as well as the centre: a dialog centred on the screen shares its
+    centre with a centred main window, and the centre alone would pick either."""
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     centre = (box.x + box.width / 2, box.y + box.height / 2)
 
     def distance(window):
         g = x11.geometry(window)
-        return abs(g.x + g.width / 2 - centre[0]) + abs(g.y + g.height / 2 - centre[1])
+        return (abs(g.x + g.width / 2 - centre[0]) + abs(g.y + g.height / 2 - centre[1])
+                + abs(g.width - box.width) + abs(g.height - box.height))
 
     windows = x11.find_windows(pid=pid)
     return min(windows, key=distance) if windows else None
