@@ -300,6 +300,22 @@ test("unforced checks keep a 60 s gap measured by strict less-than", async () =>
   assert.equal(p.fetches.length, 3, "a forced check ignores the gap");
 });
 
+test("the 60 s gap runs from the start of a check, not from its late answer", async () => {
+  const answers = [];
+  const p = page({ respond: () => { const answer = deferred(); answers.push(answer); return answer.promise; } });
+  await p.clock.advance(5000);
+  assert.equal(p.fetches.length, 1);
+  await p.clock.advance(10_000);
+  answers[0].resolve(htmlResponse(rootPage("/assets/index-aaa111.js")));
+  await settle();
+  await p.clock.advance(49_999);
+  await p.focus();
+  assert.equal(p.fetches.length, 1, "59.999 s after the check started");
+  await p.clock.advance(1);
+  await p.focus();
+  assert.equal(p.fetches.length, 2, "60 s after the check started, 50 s after its answer");
+});
+
 test("the repeated check runs every 10 minutes and visibility triggers only when visible", async () => {
   const p = page();
   await p.clock.advance(5000);
