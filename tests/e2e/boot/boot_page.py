@@ -31,6 +31,9 @@ STARTUP_S = 20
 OFFLINE_WITHIN_S = STARTUP_S + ATTEMPT_LIMIT_S
 # Leeway for the page's timers and the accessibility walk on a busy machine.
 SLACK_S = 5
+# How much later than its timer says a page's next request may reach the host on a busy
+# machine: the timer firing late, a new connection and its TLS handshake.
+TIMER_SLACK_S = 1
 
 
 @dataclass

@@ -6,7 +6,7 @@ import time
 import unittest
 
 import boot_page
-from corvella_e2e import x11
+from corvella_e2e import network, x11
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.waits import wait_until
@@ -45,9 +45,10 @@ class BootPageTest(unittest.TestCase):
             x11.screenshot("boot-page-offline")
             attempts = self.wait_attempts(started, 3, timeout=40)
             for earlier, later in zip(attempts, attempts[1:]):
-                self.assertGreaterEqual(later - earlier, RETRY_S)
-                # Well short of two delays: no attempt was skipped.
-                self.assertLess(later - earlier, RETRY_S + HANG_S + 3)
+                # An attempt fails when the host lets it go, HANG_S after it arrived;
+                # the next one starts RETRY_S after that failure.
+                self.assertGreaterEqual(later - earlier, RETRY_S + HANG_S)
+                self.assertLess(later - earlier, RETRY_S + HANG_S + boot_page.TIMER_SLACK_S)
 
     def test_retry_while_waiting_starts_one_attempt_and_cancels_the_pending_one(self):
         self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
@@ -67,21 +68,35 @@ class BootPageTest(unittest.TestCase):
             self.assertGreaterEqual(next_ones[1] - at_once, RETRY_S)
             self.assertEqual(len(self.attempts(started)), 3)
 
-    def test_retry_during_an_attempt_does_nothing(self):
-        # Each attempt hangs 3 s: the second press lands while the first one's test runs.
-        self.fixture.scenario(mode="hang", hang_seconds=3)
+    def test_the_network_coming_back_while_waiting_starts_an_attempt_at_once(self):
+        self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
+        self.addCleanup(network.go_away)
         started = Fixture.now()
         with start_app() as app:
-            state = boot_page.wait_offline(app.pid)
-            pressed = Fixture.now()
-            boot_page.press(state.retry)
-            try:
-                boot_page.press(state.retry)  # the same button, now hidden
-            except Exception:  # noqa: BLE001 - a hidden button may refuse the action
-                pass
+            boot_page.wait_offline(app.pid)
+            failed = self.attempts(started)[-1] + HANG_S
+            back = Fixture.now()
+            network.come_back()
+            attempt = self.wait_attempts(back, 1, timeout=RETRY_S)[0]
+            # Before the retry that the failure scheduled could start.
+            self.assertLess(attempt, failed + RETRY_S)
+
+    def test_the_network_coming_back_during_an_attempt_starts_no_second_one(self):
+        # The host holds every attempt past the page's limit, so the attempt runs its
+        # whole 10 s, and the system reports the network back at its start.
+        self.fixture.scenario(mode="hang", hang_seconds=40)
+        self.addCleanup(network.go_away)
+        started = Fixture.now()
+        with start_app() as app:
+            first = self.wait_attempts(started, 1, timeout=boot_page.STARTUP_S)[0]
+            network.come_back()
             boot_page.wait_offline(app.pid, timeout=boot_page.ATTEMPT_LIMIT_S + boot_page.SLACK_S)
-            self.assertEqual(len(self.attempts(pressed)), 1)
-            self.assertEqual(len(self.attempts(started)), 2)
+            self.assertEqual(self.attempts(started), [first])
+            # The next attempt is the retry, RETRY_S after the attempt's limit: the
+            # "online" event came while the attempt ran (a later one would have started
+            # an attempt at once).
+            retry = self.wait_attempts(started, 2, timeout=RETRY_S + boot_page.SLACK_S)[1]
+            self.assertGreater(retry - first, boot_page.ATTEMPT_LIMIT_S + RETRY_S - boot_page.TIMER_SLACK_S)
 
     def enter_console(self, **scenario):
         """Starts Corvella with the host in the given scenario; returns the app."""
