@@ -2,11 +2,12 @@
 """The boot page while the service host is down, hangs or fails: what it shows, when it
 tries again, and how it leaves for the console."""
 
+import re
 import time
 import unittest
 
 import boot_page
-from corvella_e2e import network, x11
+from corvella_e2e import network, page_probe, x11
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.waits import wait_until
@@ -15,6 +16,44 @@ RETRY_S = boot_page.RETRY_S
 # The fixture holds each attempt this long before closing it unanswered, so that every
 # attempt is seen in its request log and fails quickly.
 HANG_S = 0.3
+
+
+# Runs in the boot page through the page probe: reports the nonce of the page's style
+# element, whether its styles apply, and the policy the page was served with (read from
+# the violation that a style element without the nonce causes); then reloads once.
+REPORT_STYLE_NONCE = r"""
+(() => {
+  if (location.protocol !== "corvella:") return;
+  const loaded = performance.getEntriesByType("navigation")[0].type;
+  const report = (data) => fetch("https://corvella.test/report", {
+    method: "POST",
+    headers: {"Content-Type": "application/json"},
+    body: JSON.stringify({name: "boot-page-style", data: data}),
+  });
+  let refused = null;
+  addEventListener("securitypolicyviolation", (event) => {
+    if (event.violatedDirective.startsWith("style-src")) refused = event.originalPolicy;
+  });
+  addEventListener("load", () => {
+    const own = document.querySelector("style");
+    const unmarked = document.createElement("style");
+    unmarked.textContent = "#title { color: rgb(1, 2, 3) }";
+    document.head.append(unmarked);
+    const started = Date.now();
+    const send = () => {
+      if (refused === null && Date.now() - started < 3000) return setTimeout(send, 50);
+      report({
+        loaded: loaded,
+        nonce: own.nonce || own.getAttribute("nonce"),
+        applies: getComputedStyle(document.body).display === "grid",
+        unmarkedApplies: getComputedStyle(document.getElementById("title")).color === "rgb(1, 2, 3)",
+        policy: refused,
+      }).finally(() => { if (loaded !== "reload") location.reload(); });
+    };
+    send();
+  });
+})();
+"""
 
 
 class BootPageTest(unittest.TestCase):
@@ -97,6 +136,26 @@ class BootPageTest(unittest.TestCase):
             # an attempt at once).
             retry = self.wait_attempts(started, 2, timeout=RETRY_S + boot_page.SLACK_S)[1]
             self.assertGreater(retry - first, boot_page.ATTEMPT_LIMIT_S + RETRY_S - boot_page.TIMER_SLACK_S)
+
+    def test_every_load_gets_a_style_nonce_of_its_own(self):
+        self.fixture.scenario(mode="hang", hang_seconds=40)
+        started = Fixture.now()
+        with start_app(env=page_probe.environment(REPORT_STYLE_NONCE)):
+            def both_loads():
+                loads = [r["data"] for r in self.fixture.reports(started)
+                         if r["name"] == "boot-page-style"]
+                return loads if len(loads) >= 2 else None
+
+            loads = wait_until(both_loads, boot_page.STARTUP_S + 10, "two loads of the boot page")
+        self.assertEqual([load["loaded"] for load in loads], ["navigate", "reload"])
+        for load in loads:
+            self.assertRegex(load["nonce"], r"^[0-9]+$")
+            self.assertIsNotNone(load["policy"], "a style element without the nonce was let in")
+            style_src = next(d for d in load["policy"].split(";") if d.split()[0] == "style-src")
+            self.assertEqual(re.findall(r"'nonce-([^']*)'", style_src), [load["nonce"]])
+            self.assertTrue(load["applies"], load)
+            self.assertFalse(load["unmarkedApplies"], load)
+        self.assertNotEqual(loads[0]["nonce"], loads[1]["nonce"])
 
     def enter_console(self, **scenario):
         """Starts Corvella with the host in the given scenario; returns the app."""
