@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The boot page while the service host is down, hangs or fails: what it shows, when it
-tries again, and how it leaves for the console."""
+tries again (after 8 s, on Retry, when the network comes back), how it leaves for the
+console, and the style nonce each load of it is served with."""
 
 import re
 import time
@@ -135,7 +136,8 @@ class BootPageTest(unittest.TestCase):
             # "online" event came while the attempt ran (a later one would have started
             # an attempt at once).
             retry = self.wait_attempts(started, 2, timeout=RETRY_S + boot_page.SLACK_S)[1]
-            self.assertGreater(retry - first, boot_page.ATTEMPT_LIMIT_S + RETRY_S - boot_page.TIMER_SLACK_S)
+            self.assertGreater(retry - first,
+                               boot_page.ATTEMPT_LIMIT_S + RETRY_S - boot_page.TIMER_SLACK_S)
 
     def test_every_load_gets_a_style_nonce_of_its_own(self):
         self.fixture.scenario(mode="hang", hang_seconds=40)
