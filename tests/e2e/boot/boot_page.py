@@ -34,6 +34,9 @@ SLACK_S = 5
 # How much later than its timer says a page's next request may reach the host on a busy
 # machine: the timer firing late, a new connection and its TLS handshake.
 TIMER_SLACK_S = 1
+# How long after the page starts its first request that request may reach the host on a
+# busy machine: a fresh network process, a new connection and its TLS handshake.
+FIRST_CONNECTION_S = 2
 
 
 @dataclass

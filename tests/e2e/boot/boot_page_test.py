@@ -112,9 +112,10 @@ class BootPageTest(unittest.TestCase):
         self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
         self.addCleanup(network.go_away)
         started = Fixture.now()
-        with start_app() as app:
-            boot_page.wait_offline(app.pid)
-            failed = self.attempts(started)[-1] + HANG_S
+        with start_app():
+            first = self.wait_attempts(started, 1, timeout=boot_page.STARTUP_S)[0]
+            failed = first + HANG_S
+            time.sleep(max(0.0, failed - Fixture.now()))
             back = Fixture.now()
             network.come_back()
             attempt = self.wait_attempts(back, 1, timeout=RETRY_S)[0]
@@ -134,10 +135,11 @@ class BootPageTest(unittest.TestCase):
             self.assertEqual(self.attempts(started), [first])
             # The next attempt is the retry, RETRY_S after the attempt's limit: the
             # "online" event came while the attempt ran (a later one would have started
-            # an attempt at once).
+            # an attempt at once). The limit's timer starts before the request reaches
+            # the host, by up to a first connection's time.
             retry = self.wait_attempts(started, 2, timeout=RETRY_S + boot_page.SLACK_S)[1]
-            self.assertGreater(retry - first,
-                               boot_page.ATTEMPT_LIMIT_S + RETRY_S - boot_page.TIMER_SLACK_S)
+            self.assertGreater(retry - first, boot_page.ATTEMPT_LIMIT_S + RETRY_S
+                               - boot_page.FIRST_CONNECTION_S)
 
     def test_every_load_gets_a_style_nonce_of_its_own(self):
         self.fixture.scenario(mode="hang", hang_seconds=40)
