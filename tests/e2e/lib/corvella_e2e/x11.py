@@ -96,6 +96,18 @@ def is_viewable(window):
     return "Map State: IsViewable" in _run("xwininfo", "-id", str(window), check=False)
 
 
+def is_maximized(window):
+    """Whether the window manager shows the window maximized both ways."""
+    state = _property(window, "_NET_WM_STATE")
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
+def maximize(window):
+    """Maximizes the window as its title bar's maximize button does."""
+    _run("wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz")
+    wait_until(lambda: is_maximized(window), 10, f"window {window} maximized")
+
+
 def active_window():
     output = _run("xdotool", "getactivewindow", check=False).strip()
     return int(output) if output else None
