@@ -34,9 +34,19 @@ void set_default_icon(const WindowIcon& icon) {
     gtk_window_set_default_icon(pixbuf.get());
 }
 
+// The desktop entry installed with the program is named after the
+// application identifier and says so in StartupWMClass; launchers and docks
+// match windows to it by the X11 class and the Wayland app id, both taken
+// from these names when a window is created.
+void name_program(const std::string& identifier) {
+    g_set_prgname(identifier.c_str());
+    gdk_set_program_class(identifier.c_str());
+}
+
 }  // namespace
 
 Result<std::shared_ptr<AppCore>> GtkPlatform::build_app(AppSpec spec, Context context) {
+    name_program(context.identifier);
     if (Status display = ensure_display(); !display) {
         return std::unexpected(display.error());
     }
