@@ -32,7 +32,8 @@ PROGRAM = f"usr/bin/{EXECUTABLE}"
 DESKTOP_ENTRY = f"usr/share/applications/{IDENTIFIER}.desktop"
 ICONS = {f"usr/share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": size
          for size in (32, 128, 256)}
-DOCS = [f"usr/share/doc/{NAME}/copyright", f"usr/share/doc/{NAME}/changelog.gz"]
+DOCS = [f"usr/share/doc/{NAME}/copyright", f"usr/share/doc/{NAME}/changelog.gz",
+        f"usr/share/man/man1/{EXECUTABLE}.1.gz"]
 # Every file the packages install, with its permissions.
 FILES = {PROGRAM: "rwxr-xr-x", DESKTOP_ENTRY: "rw-r--r--",
          **{icon: "rw-r--r--" for icon in ICONS}, **{doc: "rw-r--r--" for doc in DOCS}}
@@ -53,11 +54,11 @@ def needed_libraries(program):
 
 
 def owning_package(soname):
-    """The installed Debian package that ships the library `soname`."""
+    """The installed Debian package that ships the amd64 library `soname`."""
     owners = set()
     for line in run("dpkg", "--search", f"*/{soname}").stdout.splitlines():
         package, _, path = line.partition(": ")
-        if os.path.basename(path) == soname:
+        if os.path.basename(path) == soname and "/x86_64-linux-gnu/" in path:
             owners.update(p.strip().split(":")[0] for p in package.split(","))
     if len(owners) != 1:
         raise AssertionError(f"{soname}: expected one owning package, found {owners or 'none'}")

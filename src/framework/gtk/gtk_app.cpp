@@ -34,22 +34,20 @@ void set_default_icon(const WindowIcon& icon) {
     gtk_window_set_default_icon(pixbuf.get());
 }
 
-// The desktop entry installed with the program is named after the
-// application identifier and says so in StartupWMClass; launchers and docks
-// match windows to it by the X11 class and the Wayland app id, both taken
-// from these names when a window is created.
-void name_program(const std::string& identifier) {
-    g_set_prgname(identifier.c_str());
-    gdk_set_program_class(identifier.c_str());
-}
-
 }  // namespace
 
 Result<std::shared_ptr<AppCore>> GtkPlatform::build_app(AppSpec spec, Context context) {
-    name_program(context.identifier);
+    // The desktop entry installed with the program is named after the
+    // application identifier and says so in StartupWMClass; launchers and
+    // docks match windows to it by the X11 class and the Wayland app id,
+    // taken from these names when a window is created. GDK derives its class
+    // from the program name while it starts, capitalised, so the class is set
+    // after it.
+    g_set_prgname(context.identifier.c_str());
     if (Status display = ensure_display(); !display) {
         return std::unexpected(display.error());
     }
+    gdk_set_program_class(context.identifier.c_str());
     Result<std::shared_ptr<GtkApp>> app = GtkApp::create(std::move(spec), std::move(context));
     if (!app) {
         return std::unexpected(app.error());

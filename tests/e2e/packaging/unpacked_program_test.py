@@ -72,6 +72,7 @@ class UnpackedPackageTest(unittest.TestCase):
             self.assertEqual(state.status, boot_page.OFFLINE_TEXT["en"])
 
             window = x11.wait_for_window(pid=app.pid, title=f"^{re.escape(self.entry['Name'])}$")
+            x11.screenshot("unpacked-boot-page", window)
             self.assertEqual(window_class(window),
                              (self.entry["StartupWMClass"], self.entry["StartupWMClass"]))
 
