@@ -7,6 +7,7 @@ checked with dpkg-deb, desktop-file-validate and lintian, the .rpm with rpm; bot
 hold the same files.
 """
 
+import configparser
 import gzip
 import io
 import os
@@ -74,17 +75,11 @@ def png_size(path):
 
 
 def desktop_entry(path):
-    """The keys of the [Desktop Entry] group."""
-    entry, group = {}, None
-    with open(path, encoding="utf-8") as lines:
-        for line in lines:
-            line = line.rstrip("\n")
-            if line.startswith("["):
-                group = line
-            elif group == "[Desktop Entry]" and "=" in line and not line.startswith("#"):
-                key, _, value = line.partition("=")
-                entry[key.strip()] = value.strip()
-    return entry
+    """The keys of the file's [Desktop Entry] group (the format is close enough to INI)."""
+    parser = configparser.ConfigParser(interpolation=None)
+    parser.optionxform = str  # keys are case-sensitive
+    parser.read(path, encoding="utf-8")
+    return dict(parser["Desktop Entry"])
 
 
 class DebianPackageTest(unittest.TestCase):

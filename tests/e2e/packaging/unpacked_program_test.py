@@ -3,6 +3,7 @@
 there with nothing of the build tree on its path, it shows the boot page and enters the
 console as the build tree's program does, in a window that its desktop entry claims."""
 
+import configparser
 import glob
 import os
 import re
@@ -23,20 +24,6 @@ DEB = os.environ["CORVELLA_E2E_DEB"]
 CONSOLE_SCRIPT = 'fixtureReport("console", {href: location.href});'
 
 
-def desktop_entry(path):
-    """The keys of the [Desktop Entry] group."""
-    entry, group = {}, None
-    with open(path, encoding="utf-8") as lines:
-        for line in lines:
-            line = line.strip()
-            if line.startswith("["):
-                group = line
-            elif group == "[Desktop Entry]" and "=" in line:
-                key, _, value = line.partition("=")
-                entry[key] = value
-    return entry
-
-
 def window_class(window):
     """The (instance, class) pair of the window's WM_CLASS."""
     output = subprocess.run(["xprop", "-id", str(window), "WM_CLASS"], capture_output=True,
@@ -53,7 +40,10 @@ class UnpackedPackageTest(unittest.TestCase):
         subprocess.run(["dpkg-deb", "--extract", DEB, self.root], check=True, timeout=60)
         entries = glob.glob(os.path.join(self.root, "usr/share/applications/*.desktop"))
         self.assertEqual(len(entries), 1, entries)
-        self.entry = desktop_entry(entries[0])
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str  # desktop entry keys are case-sensitive
+        entry.read(entries[0], encoding="utf-8")
+        self.entry = entry["Desktop Entry"]
 
     def start(self):
         """The packaged program, started as the desktop entry says, from inside the root."""
