@@ -14,6 +14,7 @@
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/ipc_scheme.hpp"
 #include "framework/gtk/menu_bar.hpp"
+#include "framework/gtk/ui_delegate_signals.hpp"
 #include "framework/protocol/call_origin.hpp"
 #include "url/url.hpp"
 
@@ -42,6 +43,14 @@ GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 
 void ready_to_show_cb(WebKitWebView*, gpointer data) {
     core_of(data)->on_ready_to_show();
+}
+
+gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    return core_of(data)->on_script_dialog(dialog);
+}
+
+gboolean print_cb(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+    return core_of(data)->on_print(operation);
 }
 
 void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -174,6 +183,9 @@ Status GtkWindowCore::create_widgets() {
 
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(window_.get(), spec_.title.c_str());
+    // The label tells the program's windows apart for the desktop (X11's
+    // WM_WINDOW_ROLE), as it does inside the program.
+    gtk_window_set_role(window_.get(), spec_.label.c_str());
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     if (app->menu()) {
         GtkWidget* bar = build_menu_bar(*app->menu(), *this, *app);
@@ -229,6 +241,8 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), this);
     g_signal_connect(view, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog_cb), this);
+    g_signal_connect(view, "print", G_CALLBACK(print_cb), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
@@ -368,16 +382,34 @@ Status GtkWindowCore::with_webview(std::function<void(void*)> action) {
     });
 }
 
+Status GtkWindowCore::set_ui_delegate(UiDelegate delegate) {
+    return on_main([this, &delegate] {
+        ui_delegate_ = std::move(delegate);
+        return Status{};
+    });
+}
+
+// The delegate runs a modal loop; it works on a copy, so that a delegate set
+// meanwhile does not destroy the one that is running.
+gboolean GtkWindowCore::on_script_dialog(WebKitScriptDialog* dialog) {
+    const UiDelegate delegate = ui_delegate_;
+    return answer_script_dialog(delegate, handle(), dialog);
+}
+
+gboolean GtkWindowCore::on_print(WebKitPrintOperation* operation) {
+    const UiDelegate delegate = ui_delegate_;
+    return answer_print(delegate, handle(), operation);
+}
+
 gboolean GtkWindowCore::on_decide_policy(WebKitPolicyDecision* decision,
                                          WebKitPolicyDecisionType type) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        std::optional<url::Url> target = url::parse(request_uri(action));
-        if (target && spec_.on_navigation && !spec_.on_navigation(*target)) {
-            webkit_policy_decision_ignore(decision);
-        } else {
+        if (decide_navigation(spec_.on_navigation, request_uri(action))) {
             webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
         }
         return TRUE;
     }
