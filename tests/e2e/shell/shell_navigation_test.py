@@ -32,7 +32,8 @@ new Promise((resolve) => {
 })
 """
 
-# A page made by the console page itself; it reports, then goes back to the links page.
+# A page that the console page makes itself as a blob: it reports its address, then
+# goes back to the links page.
 BLOB_PAGE = """
 URL.createObjectURL(new Blob([`<title>Blob page</title><script>
   fetch("https://corvella.test/report", {method: "POST",
@@ -141,7 +142,9 @@ class NavigationTest(unittest.TestCase):
             ):
                 self.assertEqual(self.page.run(FRAME_LOADED % source)["value"], loaded)
 
-            # A blob: page of the console loads in the window itself.
+            # A blob: page of the console loads in the window itself. (WebKit itself
+            # keeps a page from sending the whole window to a data: address, as
+            # browsers do; in a frame it loads, above.)
             since = Fixture.now()
             self.page.run(BLOB_PAGE, after="location.href = lastCommandValue")
             blob = self.fixture.wait_for_report("blob-page", since)
