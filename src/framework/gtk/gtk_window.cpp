@@ -454,10 +454,19 @@ void GtkWindowCore::on_ready_to_show() {
     WebKitWindowProperties* properties = webkit_web_view_get_window_properties(webview_.get());
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(properties, &geometry);
-    if (geometry.width > 0 && geometry.height > 0) {
-        // The page asked for the size of its content, below the menu bar.
+    // WebKit measures the new window before its page has a size: when the
+    // page asked for none, it reports the window's own default size (menu
+    // bar included); otherwise the size the page asked for its content.
+    int default_width = 0;
+    int default_height = 0;
+    gtk_window_get_default_size(window_.get(), &default_width, &default_height);
+    const bool size_asked = geometry.width > 0 && geometry.height > 0 &&
+                            (geometry.width != default_width || geometry.height != default_height);
+    if (size_asked) {
         gtk_window_resize(window_.get(), geometry.width, geometry.height + menu_height_);
     }
+    // Likewise (0, 0) when the page asked for no position: the window
+    // manager places the window then.
     if (geometry.x != 0 || geometry.y != 0) {
         gtk_window_move(window_.get(), geometry.x, geometry.y);
     }

@@ -72,16 +72,19 @@ class NavigationTest(unittest.TestCase):
         self.assertEqual(self.page.run("location.href")["instance"], instance, address)
 
     def refuse_quietly_then_mark(self, addresses, instance):
-        """Navigates to each address, then to a foreign marker address; only the marker
-        reaches the system and the page stays."""
+        """Navigates to each address, then twice to a foreign marker address; only the
+        markers reach the system and the page stays. (Each xdg-open is a process of its
+        own: the second marker, seen to arrive, leaves time for any earlier call to
+        show.)"""
         since = Fixture.now()
         for address in addresses:
             self.page.run("null", after=f"location.href = {json.dumps(address)}")
-        marker = "https://foreign.test/marker"
-        self.page.run("null", after=f"location.href = {json.dumps(marker)}")
-        self.assert_handed_to_system(marker, since, instance)
+        markers = ["https://foreign.test/marker-1", "https://foreign.test/marker-2"]
+        for marker in markers:
+            self.page.run("null", after=f"location.href = {json.dumps(marker)}")
+            self.assert_handed_to_system(marker, since, instance)
         opened = [c["argv"] for c in opener.calls() if c["time"] >= since]
-        self.assertEqual(opened, [[marker]])
+        self.assertEqual(sorted(opened), [[marker] for marker in markers])
 
     def assert_no_foreign_requests(self, since):
         hosts = {r["host"].split(":")[0] for r in self.fixture.requests(since)}
