@@ -8,10 +8,11 @@ bus; the PDF's text is read with pdftotext."""
 import glob
 import os
 import subprocess
+import tempfile
 import unittest
 
 from corvella_e2e import a11y, x11
-from corvella_e2e.environment import artifact_path
+from corvella_e2e.environment import artifacts_dir
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.remote_page import SCRIPT, RemotePage
@@ -48,9 +49,9 @@ class PrintingTest(unittest.TestCase):
         self.fixture.reset()
         self.fixture.scenario(page_scripts={"console": SCRIPT})
         self.page = RemotePage(self.fixture)
-        # The file printer writes "output.pdf" into the program's working folder.
-        self.folder = artifact_path("prints")
-        os.makedirs(self.folder, exist_ok=True)
+        # The file printer writes "output.pdf" into the program's working folder: a
+        # fresh one per run, kept with the artifacts.
+        self.folder = tempfile.mkdtemp(prefix="prints-", dir=artifacts_dir())
 
     def pdfs(self):
         return sorted(glob.glob(os.path.join(self.folder, "*.pdf")))
