@@ -55,7 +55,7 @@ class TestWindow final : public WindowCore, public std::enable_shared_from_this<
     int focus_count() const;
     std::vector<std::string> evaluated_scripts() const;
     // Every operation in order: "show", "hide", "unminimize", "focus",
-    // "title:<text>", "eval", "close".
+    // "title:<text>", "eval", "ui-delegate", "close".
     std::vector<std::string> operations() const;
 
     // The user's or the system's part.

@@ -57,6 +57,8 @@ class PrintingTest(unittest.TestCase):
         return sorted(glob.glob(os.path.join(self.folder, "*.pdf")))
 
     def open_print_dialog(self, app):
+        # The last dialog is gone first, so that it cannot be taken for this one.
+        a11y.wait_for_no_dialog()
         command = self.page.send('print(); "returned"')
         dialog = a11y.wait_for_dialog(title="Print", timeout=20)
         self.assertEqual(x11.transient_for(dialog.window), x11.find_windows(pid=app.pid, title="^Corvella Console$")[0])

@@ -59,6 +59,8 @@ class ScriptPanelsTest(unittest.TestCase):
     def ask(self, code, where="main"):
         """Sends a panel call to the page; returns the command id and its dialog, once
         that is up and has the keyboard."""
+        # The last dialog is gone first, so that it cannot be taken for this one.
+        a11y.wait_for_no_dialog()
         command = self.page.send(code, where)
         dialog = a11y.wait_for_dialog(timeout=20)
         wait_until(lambda: x11.active_window() == dialog.window, 10, "the dialog to take the keyboard")
