@@ -88,6 +88,19 @@ def transient_for(window):
     return int(match.group(1), 16) if match else None
 
 
+def role(window):
+    """The window's WM_WINDOW_ROLE (Corvella sets it to the window's label), or None."""
+    match = re.search(r'WM_WINDOW_ROLE\(STRING\) = "(.*)"', _property(window, "WM_WINDOW_ROLE"))
+    return match.group(1) if match else None
+
+
+def placed_by_program(window):
+    """Whether the window asked for its own position (a user- or program-specified
+    location in its size hints) instead of leaving it to the window manager."""
+    hints = _property(window, "WM_NORMAL_HINTS")
+    return "user specified location" in hints or "program specified location" in hints
+
+
 def is_minimized(window):
     return "Iconic" in _property(window, "WM_STATE") or "_NET_WM_STATE_HIDDEN" in _property(window, "_NET_WM_STATE")
 
