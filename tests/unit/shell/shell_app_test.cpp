@@ -104,7 +104,7 @@ TEST_F(ShellApp, ShowMainWindowPostsUnminimizeShowAndFocusToTheMainThreadAndRetu
     // returns while the main thread is busy elsewhere and has done nothing.
     std::thread listener([&app] { show_main_window(app->handle()); });
     listener.join();
-    EXPECT_EQ(window->operations(), std::vector<std::string>{"show"});
+    EXPECT_EQ(window->operations(), (std::vector<std::string>{"ui-delegate", "show"}));
 
     twin.settle();
     EXPECT_EQ(window->operations(),
