@@ -1,6 +1,7 @@
 #pragma once
 // The GTK platform: owns GTK initialisation, knows the main thread and the
-// loop state, shows message dialogs and hands out the secret store.
+// loop state, shows message dialogs and modal alerts, and hands out the
+// secret store.
 
 #include <atomic>
 #include <functional>
@@ -26,6 +27,8 @@ class GtkPlatform final : public Platform {
     DialogOutcome show_message_dialog_sync(const MessageDialog& dialog) override;
     void show_message_dialog(MessageDialog dialog, std::optional<WebviewWindow> parent,
                              std::function<void(DialogOutcome)> done) override;
+    ModalAlertResult run_modal_alert(const ModalAlert& alert, const WebviewWindow* over) override;
+    PrintSettings shared_print_settings() const override;
     SecretStore& secret_store() override { return secret_store_; }
 
     // Initialises GTK once (main thread). An error names the display that

@@ -172,6 +172,10 @@ struct UnreachablePlatform final : Platform {
     }
     void show_message_dialog(MessageDialog, std::optional<WebviewWindow>,
                              std::function<void(DialogOutcome)>) override {}
+    ModalAlertResult run_modal_alert(const ModalAlert&, const WebviewWindow*) override {
+        return {};
+    }
+    PrintSettings shared_print_settings() const override { return {}; }
     SecretStore& secret_store() override { return secrets; }
 
     twin::TestSecretStore secrets;
