@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Only the login page's own document in the main window reaches the saved login:
 frames inside that page (of its own origin or another) find no bridge, cannot make the
-program's relay carry a call and cannot post one themselves. (A pop-up showing the
-login page is refused by the permission table: tests/e2e/boot/permissions_test.py.)"""
+program's relay carry a call and cannot post one themselves; a pop-up showing the login
+page is refused by the permission table, and none of their calls changes the item."""
 
 import json
 import unittest
@@ -10,8 +10,9 @@ import urllib.parse
 
 from corvella_e2e.process import start_app
 
-from credential_pages import (CONSOLE, LOAD, ConsolePages, driven_page, items_in_keyring,
-                              put_in_keyring, saved_text, secret_in_keyring)
+from credential_pages import (CLEAR, CONSOLE, LOAD, ConsolePages, driven_page,
+                              items_in_keyring, put_in_keyring, refused, save, saved_text,
+                              secret_in_keyring)
 
 # In a frame: what it can find and what its attempts to call bring back, sent as a
 # beacon to the console host (a frame of an opaque origin has no fixtureReport).
@@ -47,9 +48,10 @@ FRAMES = ('<iframe id="same" src="/frame"></iframe>'
           + urllib.parse.quote("<script>" + FRAME_PROBE + "</script>") + '"></iframe>')
 POSTED_REFUSAL = json.dumps({"ok": False, "value": "invalid command bridge call"},
                             separators=(",", ":"))
+ACL = "Command {} not allowed by ACL"
 
 
-class FramesTest(unittest.TestCase):
+class FramesAndPopupsTest(unittest.TestCase):
     def setUp(self):
         self.saved = saved_text("13800138000", "kept")
         put_in_keyring(self.saved.encode())
@@ -83,6 +85,18 @@ class FramesTest(unittest.TestCase):
         self.assertEqual(opaque["parent_bridge"], "SecurityError")
         # The page that holds them may: it is the login page.
         self.assertEqual(self.pages.run(LOAD), {"ok": True, "text": self.saved})
+        self.assert_item_kept()
+
+
+    def test_a_pop_up_showing_the_login_page_is_refused_by_the_permission_table(self):
+        self.pages.go("/login", "https://corvella.test/login")
+        since = self.pages.fixture.now()
+        self.assertIs(self.pages.run('window.open("/login", "_blank") !== null'), True)
+        self.pages.wait_for_page("https://corvella.test/login", since, where="popup")
+        for command, call in (("credentials_load", LOAD),
+                              ("credentials_save", save("13900139000", "valid")),
+                              ("credentials_clear", CLEAR)):
+            self.assertEqual(self.pages.run(call, where="popup"), refused(ACL.format(command)))
         self.assert_item_kept()
 
 
