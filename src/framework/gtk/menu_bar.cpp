@@ -125,6 +125,17 @@ void show_accelerator(GtkWidget* item, const char* accelerator, GtkAccelGroup* g
     }
 }
 
+// GTK has no hiding of a whole application; minimizing every window of the
+// program leaves each one in the task bar, from where the user brings it
+// back, as a hidden application comes back from its dock.
+void minimize_every_window(GtkApp& app) {
+    for (const WebviewWindow& window : app.webview_windows()) {
+        if (auto* core = dynamic_cast<GtkWindowCore*>(&window.core())) {
+            gtk_window_iconify(core->gtk_window());
+        }
+    }
+}
+
 void run_standard(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<StandardAction*>(data);
     GtkWindow* window = action->window->gtk_window();
@@ -138,6 +149,8 @@ void run_standard(GtkMenuItem*, gpointer data) {
             action->app->exit(0);
             break;
         case Kind::Hide:
+            minimize_every_window(*action->app);
+            break;
         case Kind::Minimize:
             gtk_window_iconify(window);
             break;

@@ -88,6 +88,12 @@ def transient_for(window):
     return int(match.group(1), 16) if match else None
 
 
+def has_state(window, state):
+    """Whether the window manager lists _NET_WM_STATE_<state> ("FULLSCREEN",
+    "MAXIMIZED_VERT", ...) for the window."""
+    return f"_NET_WM_STATE_{state}" in _property(window, "_NET_WM_STATE")
+
+
 def is_minimized(window):
     return "Iconic" in _property(window, "WM_STATE") or "_NET_WM_STATE_HIDDEN" in _property(window, "_NET_WM_STATE")
 
