@@ -16,14 +16,16 @@ from corvella_e2e.waits import wait_until
 
 from shell_pages import CONSOLE, main_window
 
-# Reports every page shown (also one restored from the back-forward cache) with its
-# address, history length and how it was reached; the first visit of the console root
-# moves on to "/?start", so that back and forward have two distinct pages to go between.
+# Reports every page shown with its address, the history's length and how the page was
+# reached: "navigate", "reload" or "back_forward" (a page restored from the back-forward
+# cache keeps its first load's type, so it counts as "back_forward" here). The first
+# visit of the console root moves on to "/?start", so that back and forward have two
+# distinct pages to go between.
 HISTORY_SCRIPT = """
-addEventListener("pageshow", () => fixtureReport("page", {
+addEventListener("pageshow", (event) => fixtureReport("page", {
   href: location.href,
   length: history.length,
-  type: performance.getEntriesByType("navigation")[0].type,
+  type: event.persisted ? "back_forward" : performance.getEntriesByType("navigation")[0].type,
 }));
 if (!sessionStorage.getItem("started")) {
   sessionStorage.setItem("started", "1");
@@ -74,7 +76,7 @@ class MenuTest(unittest.TestCase):
         self.fixture = Fixture()
         self.fixture.reset()
 
-    def next_page(self, since, what):
+    def next_page(self, since):
         """The next page the main window shows after `since`."""
         return self.fixture.wait_for_report("page", since, timeout=20)["data"]
 
@@ -98,38 +100,38 @@ class MenuTest(unittest.TestCase):
                               if r["name"] == "page" and r["data"]["href"] == START), None),
                 40, "the console's start page")
             entries = first["length"]
-            x11.activate(window)
 
-            def step(keys, href, length, kind=None):
+            def step(keys, href, length, kind):
                 since = self.fixture.now()
                 if keys.startswith("menu:"):
                     press_item(app, keys[len("menu:"):])
                 else:
                     x11.key(window, keys)
-                page = self.next_page(since, keys)
-                self.assertEqual((page["href"], page["length"]), (href, length), keys)
-                if kind is not None:
-                    self.assertEqual(page["type"], kind, keys)
+                page = self.next_page(since)
+                self.assertEqual((page["href"], page["length"], page["type"]), (href, length, kind), keys)
 
             step("ctrl+r", START, entries, "reload")
+            # A full navigation: the history gains an entry.
             step("ctrl+shift+h", CONSOLE, entries + 1, "navigate")
-            step("ctrl+bracketleft", START, entries + 1)
-            step("ctrl+bracketright", CONSOLE, entries + 1)
-            # The same items clicked in the menu.
-            step("menu:返回", START, entries + 1)
-            step("menu:前進", CONSOLE, entries + 1)
+            step("ctrl+bracketleft", START, entries + 1, "back_forward")
+            step("ctrl+bracketright", CONSOLE, entries + 1, "back_forward")
+            # The same items clicked in the menu. Going home from "/?start" drops the
+            # forward entry it replaces, so the length stays.
+            step("menu:返回", START, entries + 1, "back_forward")
+            step("menu:前進", CONSOLE, entries + 1, "back_forward")
             step("menu:重新載入", CONSOLE, entries + 1, "reload")
-            step("menu:返回首頁", CONSOLE, entries + 2, "navigate")
+            step("menu:返回", START, entries + 1, "back_forward")
+            step("menu:返回首頁", CONSOLE, entries + 1, "navigate")
             self.assertTrue(app.running())
 
     def test_about_shows_the_product_name_and_version(self):
         with start_app(language="zh_TW") as app:
             window = main_window(app)
             press_item(app, "About")
-            about = a11y.wait_for_dialog(title="About Corvella", timeout=20)
+            # GTK words the dialog's own title and button in the UI language.
+            about = a11y.wait_for_dialog(title="關於 Corvella", timeout=20)
             x11.screenshot("about")
-            self.assertIn("Corvella", about.texts)
-            self.assertIn("1.0.9", about.texts)
+            self.assertEqual(about.texts, ["Corvella", "1.0.9"], "the name and version, nothing else")
             self.assertEqual(x11.transient_for(about.window), window)
             x11.close(about.window)
             a11y.wait_for_no_dialog(timeout=10)

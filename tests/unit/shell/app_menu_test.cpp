@@ -8,11 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "assembled_app.hpp"
 #include "config/service_settings.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
 #include "shell/app_version.hpp"
-#include "shell/run.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -22,44 +22,6 @@ using framework::RunEvent;
 using framework::twin::TestApp;
 using framework::twin::TestPlatform;
 using Kind = framework::StandardItem::Kind;
-
-const char* kind_name(Kind kind) {
-    switch (kind) {
-        case Kind::About:
-            return "About";
-        case Kind::Services:
-            return "Services";
-        case Kind::Hide:
-            return "Hide";
-        case Kind::HideOthers:
-            return "HideOthers";
-        case Kind::ShowAll:
-            return "ShowAll";
-        case Kind::Quit:
-            return "Quit";
-        case Kind::Undo:
-            return "Undo";
-        case Kind::Redo:
-            return "Redo";
-        case Kind::Cut:
-            return "Cut";
-        case Kind::Copy:
-            return "Copy";
-        case Kind::Paste:
-            return "Paste";
-        case Kind::SelectAll:
-            return "SelectAll";
-        case Kind::ToggleFullScreen:
-            return "ToggleFullScreen";
-        case Kind::Minimize:
-            return "Minimize";
-        case Kind::Zoom:
-            return "Zoom";
-        case Kind::CloseWindow:
-            return "CloseWindow";
-    }
-    return "?";
-}
 
 // One line per entry: "<submenu>|<entry>", where an own item reads
 // "[id] text <accelerator>" (with "(disabled)" when it is), a standard item
@@ -71,7 +33,7 @@ std::string describe(const MenuEntry& entry) {
                (own->enabled ? "" : " (disabled)");
     }
     if (const auto* standard = std::get_if<framework::StandardItem>(&entry.value)) {
-        return std::string("standard ") + kind_name(standard->kind);
+        return "standard " + std::string(framework::standard_title(standard->kind));
     }
     if (std::holds_alternative<framework::Separator>(entry.value)) {
         return "---";
@@ -90,17 +52,10 @@ std::vector<std::string> describe(const framework::Menu& menu) {
     return lines;
 }
 
-// The application as run() assembles it, built on `platform` in `language`
-// and started.
+// The assembled application started in `language`.
 std::shared_ptr<TestApp> start_app(TestPlatform& platform, const char* language) {
     EXPECT_EQ(setenv("LANGUAGE", language, 1), 0);
-    Result<framework::App> app = assemble_application().build(framework::Context{});
-    EXPECT_TRUE(app.has_value());
-    platform.app()->start([](framework::AppHandle handle, const RunEvent& event) {
-        handle_run_event(handle, event);
-    });
-    platform.settle();
-    return platform.app();
+    return start_assembled_app(platform);
 }
 
 class AppMenu : public ::testing::Test {
@@ -132,8 +87,8 @@ TEST_F(AppMenu, TheTreeInEnglishHasFourSubmenusWithEveryRowInOrder) {
         "Corvella|standard Services",
         "Corvella|---",
         "Corvella|standard Hide",
-        "Corvella|standard HideOthers",
-        "Corvella|standard ShowAll",
+        "Corvella|standard Hide Others",
+        "Corvella|standard Show All",
         "Corvella|---",
         "Corvella|standard Quit",
         "Edit",
@@ -143,7 +98,7 @@ TEST_F(AppMenu, TheTreeInEnglishHasFourSubmenusWithEveryRowInOrder) {
         "Edit|standard Cut",
         "Edit|standard Copy",
         "Edit|standard Paste",
-        "Edit|standard SelectAll",
+        "Edit|standard Select All",
         "View",
         "View|[reload] Reload <CmdOrCtrl+R>",
         "View|[home] Go to Home <CmdOrCtrl+Shift+H>",
@@ -151,12 +106,12 @@ TEST_F(AppMenu, TheTreeInEnglishHasFourSubmenusWithEveryRowInOrder) {
         "View|[back] Back <CmdOrCtrl+[>",
         "View|[forward] Forward <CmdOrCtrl+]>",
         "View|---",
-        "View|standard ToggleFullScreen",
+        "View|standard Toggle Full Screen",
         "Window",
         "Window|standard Minimize",
         "Window|standard Zoom",
         "Window|---",
-        "Window|standard CloseWindow",
+        "Window|standard Close Window",
     };
     EXPECT_EQ(describe(*app->menu()), expected);
 

@@ -131,8 +131,13 @@ def close(window):
 
 
 def key(window, *keys):
-    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window."""
-    _run("xdotool", "key", "--window", str(window), "--clearmodifiers", *keys)
+    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window as the
+    keyboard does: the window is activated, then the keys go in through XTEST. (Keys
+    sent to a window directly arrive marked as synthetic, and GTK runs no menu
+    accelerators for them.)"""
+    activate(window)
+    wait_until(lambda: active_window() == window, 10, f"window {window} to be active")
+    _run("xdotool", "key", "--clearmodifiers", *keys)
 
 
 def screenshot(name, window=None):
