@@ -47,7 +47,7 @@ BuildSettings make_build_settings() {
         .identifier = "org.example.corvella-shell",
         .product_name = "Corvella",
         .executable_name = "corvella",
-        .version = CORVELLA_VERSION,
+        .version = std::string(program_version),
         .content_security_policy = content_security_policy,
         .development_content_security_policy = std::nullopt,
         .capabilities = {"corvella-web"},

@@ -108,7 +108,12 @@ Status https_get(std::string_view url, std::string_view what, const TransferOpti
     if (!curl) {
         return fail(fmt::format("{} could not be fetched: libcurl did not start", what));
     }
-    Transfer transfer{.sink = sink, .abandoned = abandoned, .max_bytes = options.limits.max_bytes};
+    Transfer transfer{.sink = sink,
+                      .abandoned = abandoned,
+                      .max_bytes = options.limits.max_bytes,
+                      .received = 0,
+                      .over_cap = false,
+                      .sink_error = std::nullopt};
     char error_buffer[CURL_ERROR_SIZE] = {};
     set_options(curl.get(), url, options, transfer, error_buffer);
     const CURLcode code = curl_easy_perform(curl.get());

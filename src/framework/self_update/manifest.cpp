@@ -10,31 +10,30 @@ namespace {
 using nlohmann::json;
 
 Result<std::string> text_member(const json& object, std::string_view name, std::string_view where) {
-    const auto found = object.find(name);
-    if (found == object.end()) {
+    if (!object.contains(name)) {
         return fail(fmt::format("the update manifest has no \"{}\"{}", name, where));
     }
-    if (!found->is_string()) {
+    if (!object.at(name).is_string()) {
         return fail(fmt::format("the update manifest's \"{}\"{} is not text", name, where));
     }
-    return found->get<std::string>();
+    return object.at(name).get<std::string>();
 }
 
 // The object that holds `url` and `signature`: the platform entry when
 // the manifest has one for `target`, otherwise the manifest itself.
 Result<const json*> package_entry(const json& manifest, std::string_view target) {
-    const auto platforms = manifest.find("platforms");
-    if (platforms != manifest.end()) {
-        if (!platforms->is_object()) {
+    if (manifest.contains("platforms")) {
+        const json& platforms = manifest.at("platforms");
+        if (!platforms.is_object()) {
             return fail("the update manifest's \"platforms\" is not an object");
         }
-        const auto entry = platforms->find(target);
-        if (entry != platforms->end()) {
-            if (!entry->is_object()) {
+        if (platforms.contains(target)) {
+            const json& entry = platforms.at(target);
+            if (!entry.is_object()) {
                 return fail(fmt::format("the update manifest's entry for {} is not an object",
                                         target));
             }
-            return &*entry;
+            return &entry;
         }
     }
     if (!manifest.contains("url")) {

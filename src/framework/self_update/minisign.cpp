@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -24,7 +23,7 @@ constexpr std::size_t COMMENT_MAX_BYTES = 1024;
 void ensure_sodium() {
     // Thread-safe and idempotent; it only fails when the system has no
     // source of randomness, which verification does not need.
-    (void)sodium_init();
+    [[maybe_unused]] const int ready = sodium_init();
 }
 
 // The lines of a small text file: "\n" or "\r\n" endings, the last line's

@@ -17,12 +17,14 @@ constexpr std::array<std::string_view, 5> REFUSED_SWITCHES = {
 };
 
 Result<std::vector<std::string>> read_endpoints(const json& settings) {
-    const auto endpoints = settings.find("endpoints");
-    if (endpoints == settings.end() || !endpoints->is_array() || endpoints->empty()) {
+    if (!settings.contains("endpoints") || !settings.at("endpoints").is_array() ||
+        settings.at("endpoints").empty()) {
         return fail("updater settings: \"endpoints\" must be a non-empty list of addresses");
     }
+    const json& endpoints = settings.at("endpoints");
     std::vector<std::string> addresses;
-    for (const json& endpoint : *endpoints) {
+    for (std::size_t index = 0; index < endpoints.size(); ++index) {
+        const json& endpoint = endpoints.at(index);
         if (!endpoint.is_string() || !endpoint.get<std::string>().starts_with("https://")) {
             return fail(fmt::format("updater settings: the endpoint {} is not an https address",
                                     endpoint.dump()));
@@ -35,25 +37,24 @@ Result<std::vector<std::string>> read_endpoints(const json& settings) {
 }  // namespace
 
 Result<UpdaterSettings> read_updater_settings(const json& plugins) {
-    const auto settings = plugins.find("updater");
-    if (settings == plugins.end() || !settings->is_object()) {
+    if (!plugins.is_object() || !plugins.contains("updater") || !plugins.at("updater").is_object()) {
         return fail("updater settings: the \"updater\" plugin entry is missing");
     }
+    const json& settings = plugins.at("updater");
     for (std::string_view name : REFUSED_SWITCHES) {
-        const auto found = settings->find(name);
-        if (found != settings->end() && *found != json(false)) {
+        if (settings.contains(name) && settings.at(name) != json(false)) {
             return fail(fmt::format("updater settings: \"{}\" is not supported", name));
         }
     }
-    Result<std::vector<std::string>> endpoints = read_endpoints(*settings);
+    Result<std::vector<std::string>> endpoints = read_endpoints(settings);
     if (!endpoints) {
         return std::unexpected(endpoints.error());
     }
-    const auto pubkey = settings->find("pubkey");
-    if (pubkey == settings->end() || !pubkey->is_string()) {
+    if (!settings.contains("pubkey") || !settings.at("pubkey").is_string()) {
         return fail("updater settings: \"pubkey\" is missing");
     }
-    Result<MinisignPublicKey> key = parse_encoded_public_key(pubkey->get<std::string>());
+    Result<MinisignPublicKey> key =
+        parse_encoded_public_key(settings.at("pubkey").get<std::string>());
     if (!key) {
         return fail("updater settings: \"pubkey\": " + key.error().display());
     }
