@@ -12,13 +12,13 @@
 #include "framework/api/command.hpp"
 #include "framework/facilities/opener.hpp"
 #include "framework/facilities/process.hpp"
-#include "framework/self_update/updater.hpp"
 #include "framework/gtk/asset_protocol.hpp"
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/downloads.hpp"
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
 #include "framework/gtk/ipc_scheme.hpp"
+#include "framework/self_update/updater.hpp"
 
 namespace corvella_shell::framework::gtk {
 namespace {

@@ -67,9 +67,11 @@ void set_options(CURL* curl, std::string_view url, const TransferOptions& option
     }
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connect_timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(limits.connect_timeout.count()));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.low_speed_time.count()));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(limits.low_speed_time.count()));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -85,7 +87,8 @@ Error transfer_error(CURL* curl, CURLcode code, const Transfer& transfer, std::s
         return *transfer.sink_error;
     }
     if (transfer.over_cap || code == CURLE_FILESIZE_EXCEEDED) {
-        return Error(fmt::format("{} at {} is larger than {} bytes", what, url, transfer.max_bytes));
+        return Error(
+            fmt::format("{} at {} is larger than {} bytes", what, url, transfer.max_bytes));
     }
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         long status = 0;
@@ -118,8 +121,7 @@ Status https_get(std::string_view url, std::string_view what, const TransferOpti
     set_options(curl.get(), url, options, transfer, error_buffer);
     const CURLcode code = curl_easy_perform(curl.get());
     if (code != CURLE_OK) {
-        return std::unexpected(
-            transfer_error(curl.get(), code, transfer, url, what, error_buffer));
+        return std::unexpected(transfer_error(curl.get(), code, transfer, url, what, error_buffer));
     }
     long status = 0;
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);

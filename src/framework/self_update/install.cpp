@@ -55,8 +55,8 @@ Result<StagedFile> stage(const InstallRequest& request, std::string_view kind) {
 Status finish_legacy_check(SignatureCheck& check, const StagedFile& package) {
     struct stat status {};
     if (fstat(package.fd(), &status) != 0) {
-        return fail(fmt::format("cannot read back {}: {}", package.path().string(),
-                                std::strerror(errno)));
+        return fail(
+            fmt::format("cannot read back {}: {}", package.path().string(), std::strerror(errno)));
     }
     const auto size = static_cast<std::size_t>(status.st_size);
     if (size == 0) {
@@ -64,16 +64,16 @@ Status finish_legacy_check(SignatureCheck& check, const StagedFile& package) {
     }
     void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, package.fd(), 0);
     if (mapped == MAP_FAILED) {
-        return fail(fmt::format("cannot read back {}: {}", package.path().string(),
-                                std::strerror(errno)));
+        return fail(
+            fmt::format("cannot read back {}: {}", package.path().string(), std::strerror(errno)));
     }
     Status verified = check.finish({static_cast<const unsigned char*>(mapped), size});
     munmap(mapped, size);
     return verified;
 }
 
-Status download_verified(const InstallRequest& request, SignatureCheck& check,
-                         StagedFile& package, const std::atomic<bool>& abandoned) {
+Status download_verified(const InstallRequest& request, SignatureCheck& check, StagedFile& package,
+                         const std::atomic<bool>& abandoned) {
     Status fetched = https_get(
         request.package_url, "the update package", request.transfer,
         [&](std::span<const unsigned char> bytes) {
@@ -84,7 +84,8 @@ Status download_verified(const InstallRequest& request, SignatureCheck& check,
     if (!fetched) {
         return fetched;
     }
-    Status verified = check.needs_whole_file() ? finish_legacy_check(check, package) : check.finish();
+    Status verified =
+        check.needs_whole_file() ? finish_legacy_check(check, package) : check.finish();
     if (!verified) {
         return fail("the update package was refused: " + verified.error().display());
     }
@@ -123,8 +124,7 @@ Status unpack_and_replace(const InstallRequest& request, StagedFile& package) {
 }  // namespace
 
 Status install_update(const InstallRequest& request, const std::atomic<bool>& abandoned) {
-    remove_stale_staged_files(request.executable.parent_path(),
-                              staging_prefix(request.executable));
+    remove_stale_staged_files(request.executable.parent_path(), staging_prefix(request.executable));
     Result<StagedFile> package = stage(request, "package");
     if (!package) {
         return std::unexpected(package.error());

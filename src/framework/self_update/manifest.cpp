@@ -30,8 +30,8 @@ Result<const json*> package_entry(const json& manifest, std::string_view target)
         if (platforms.contains(target)) {
             const json& entry = platforms.at(target);
             if (!entry.is_object()) {
-                return fail(fmt::format("the update manifest's entry for {} is not an object",
-                                        target));
+                return fail(
+                    fmt::format("the update manifest's entry for {} is not an object", target));
             }
             return &entry;
         }

@@ -112,7 +112,8 @@ Result<MinisignSignature> parse_signature_file(std::string_view file) {
         !comment) {
         return std::unexpected(comment.error());
     }
-    if (Status comment = check_comment_line(lines[2], TRUSTED_PREFIX, "signature's trusted comment");
+    if (Status comment =
+            check_comment_line(lines[2], TRUSTED_PREFIX, "signature's trusted comment");
         !comment) {
         return std::unexpected(comment.error());
     }

@@ -119,8 +119,8 @@ Status extract_from(archive* reader, std::uint64_t max_program_bytes, const Prog
             return fail("the update package holds more than one file");
         }
         if (path->empty() || path->find('/') != std::string_view::npos) {
-            return fail(fmt::format("the update package's program is not at its top level: {}",
-                                    *path));
+            return fail(
+                fmt::format("the update package's program is not at its top level: {}", *path));
         }
         found_program = true;
         if (Status copied = copy_program(reader, max_program_bytes, sink); !copied) {

@@ -91,8 +91,7 @@ bool is_readonly_failure(int error_number) {
 void remove_stale_staged_files(const std::filesystem::path& folder, std::string_view prefix) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.path().filename().string().starts_with(prefix) &&
-            entry.is_regular_file(error)) {
+        if (entry.path().filename().string().starts_with(prefix) && entry.is_regular_file(error)) {
             std::filesystem::remove(entry.path(), error);
         }
     }

@@ -121,8 +121,8 @@ Result<std::unique_ptr<UpdateChecker>> make_update_checker(const UpdaterSettings
                                                            UpdaterOptions options) {
     Result<SemanticVersion> running = parse_semantic_version(running_version);
     if (!running) {
-        return fail(fmt::format("the running version \"{}\" is not a semantic version",
-                                running_version));
+        return fail(
+            fmt::format("the running version \"{}\" is not a semantic version", running_version));
     }
     if (options.executable.empty()) {
         Result<std::filesystem::path> executable = facilities::installed_executable();

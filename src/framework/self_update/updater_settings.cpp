@@ -11,8 +11,10 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<std::string_view, 5> REFUSED_SWITCHES = {
-    "dangerousInsecureTransportProtocol", "dangerousAcceptInvalidCerts",
-    "dangerousAcceptInvalidHostnames",    "requireSignedVersion",
+    "dangerousInsecureTransportProtocol",
+    "dangerousAcceptInvalidCerts",
+    "dangerousAcceptInvalidHostnames",
+    "requireSignedVersion",
     "allowDowngrades",
 };
 
@@ -37,7 +39,8 @@ Result<std::vector<std::string>> read_endpoints(const json& settings) {
 }  // namespace
 
 Result<UpdaterSettings> read_updater_settings(const json& plugins) {
-    if (!plugins.is_object() || !plugins.contains("updater") || !plugins.at("updater").is_object()) {
+    if (!plugins.is_object() || !plugins.contains("updater") ||
+        !plugins.at("updater").is_object()) {
         return fail("updater settings: the \"updater\" plugin entry is missing");
     }
     const json& settings = plugins.at("updater");

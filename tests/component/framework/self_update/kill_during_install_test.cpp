@@ -56,9 +56,10 @@ TEST(KillDuringInstallTest, EveryKillLeavesTheOldOrTheNewProgram) {
     const std::string signature =
         minisign_signature(package, TEST_KEYS / "minisign.key", "corvella kill test");
     server.route("/package.tar.gz", Answer{.body = package});
-    server.route("/latest.json", Answer{.body = platform_manifest(
-                                            "1.1.0", server.url("/package.tar.gz"), signature)
-                                            .dump()});
+    server.route(
+        "/latest.json",
+        Answer{.body =
+                   platform_manifest("1.1.0", server.url("/package.tar.gz"), signature).dump()});
 
     const std::filesystem::path folder = work.path() / "app";
     std::filesystem::create_directory(folder);

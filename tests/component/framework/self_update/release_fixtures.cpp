@@ -23,14 +23,14 @@ la_ssize_t append_to_string(archive*, void* user, const void* buffer, size_t len
 
 mode_t file_type(TarEntry::Kind kind) {
     switch (kind) {
-    case TarEntry::Kind::Directory:
-        return AE_IFDIR;
-    case TarEntry::Kind::Symlink:
-        return AE_IFLNK;
-    case TarEntry::Kind::Fifo:
-        return AE_IFIFO;
-    default:
-        return AE_IFREG;
+        case TarEntry::Kind::Directory:
+            return AE_IFDIR;
+        case TarEntry::Kind::Symlink:
+            return AE_IFLNK;
+        case TarEntry::Kind::Fifo:
+            return AE_IFIFO;
+        default:
+            return AE_IFREG;
     }
 }
 
@@ -121,17 +121,19 @@ std::pair<std::filesystem::path, std::filesystem::path> self_signed_certificate(
     const std::filesystem::path& folder, const std::string& name, const std::string& host) {
     const std::filesystem::path certificate = folder / (name + ".pem");
     const std::filesystem::path key = folder / (name + ".key");
-    run_command("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-                "-days 2 -subj '/CN=" +
-                host + "' -addext 'subjectAltName=DNS:" + host + "' -keyout '" + key.string() +
-                "' -out '" + certificate.string() + "' 2>/dev/null");
+    run_command(
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+        "-days 2 -subj '/CN=" +
+        host + "' -addext 'subjectAltName=DNS:" + host + "' -keyout '" + key.string() + "' -out '" +
+        certificate.string() + "' 2>/dev/null");
     return {certificate, key};
 }
 
 std::string base64(const std::string& bytes) {
     std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(text.data(), text.size(),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
     text.resize(text.size() - 1);  // the terminating NUL
     return text;
 }
@@ -142,7 +144,7 @@ std::string read_bytes(const std::filesystem::path& file) {
 
 void write_bytes(const std::filesystem::path& file, const std::string& bytes) {
     std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(file.c_str(), "wb"),
-                                                          std::fclose);
+                                                           std::fclose);
     if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) {
         throw std::runtime_error("cannot write " + file.string());
     }

@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path keys = CORVELLA_TEST_KEYS;
-    Result<self_update::MinisignPublicKey> key = self_update::parse_public_key_file(
-        testing_support::read_bytes(keys / "minisign.pub"));
+    Result<self_update::MinisignPublicKey> key =
+        self_update::parse_public_key_file(testing_support::read_bytes(keys / "minisign.pub"));
     if (!key) {
         std::fputs("the test key cannot be read\n", stderr);
         return 2;

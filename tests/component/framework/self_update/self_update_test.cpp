@@ -101,9 +101,8 @@ class SelfUpdateTest : public ::testing::Test {
             server_ = std::make_unique<TlsTestServer>(release.server_certificate->first,
                                                       release.server_certificate->second);
         }
-        std::string signature =
-            minisign_signature(release.package, release.secret_key, "corvella test release",
-                               release.legacy_signature);
+        std::string signature = minisign_signature(
+            release.package, release.secret_key, "corvella test release", release.legacy_signature);
         if (release.spoil_signature) {
             release.spoil_signature(signature);
         }
@@ -143,8 +142,7 @@ class SelfUpdateTest : public ::testing::Test {
 
     void expect_unchanged() const {
         EXPECT_EQ(read_bytes(executable_), OLD_PROGRAM);
-        EXPECT_EQ(std::filesystem::status(executable_).permissions(),
-                  std::filesystem::perms(0751));
+        EXPECT_EQ(std::filesystem::status(executable_).permissions(), std::filesystem::perms(0751));
         EXPECT_EQ(folder_names(), std::vector<std::string>{"corvella"});
     }
 
@@ -220,8 +218,7 @@ const OfferCase OFFER_CASES[] = {
      "installed 1.1.0"},
     {"DotSlashEntries",
      [](Release& r) {
-         r.package = make_tar_gz({directory_entry("./"),
-                                  file_entry("./corvella", NEW_PROGRAM)});
+         r.package = make_tar_gz({directory_entry("./"), file_entry("./corvella", NEW_PROGRAM)});
      },
      "installed 1.1.0"},
 };
@@ -284,8 +281,8 @@ const RefusalCase REFUSAL_CASES[] = {
          };
      },
      "not Base64"},
-    {"PackageOverTheSizeCap",
-     [](Release&, UpdaterOptions& o) { o.package_limits.max_bytes = 64; }, "larger than 64 bytes"},
+    {"PackageOverTheSizeCap", [](Release&, UpdaterOptions& o) { o.package_limits.max_bytes = 64; },
+     "larger than 64 bytes"},
     {"PackageOverTheSizeCapWithoutALength",
      [](Release& r, UpdaterOptions& o) {
          o.package_limits.max_bytes = 64;
@@ -349,24 +346,19 @@ const RefusalCase REFUSAL_CASES[] = {
     {"ArchiveWithHardLink",
      [](Release& r, UpdaterOptions&) {
          r.package = make_tar_gz({file_entry("corvella", NEW_PROGRAM),
-                               link_entry(TarEntry::Kind::Hardlink, "again", "corvella")});
+                                  link_entry(TarEntry::Kind::Hardlink, "again", "corvella")});
      },
      "holds a link"},
     {"ArchiveWithFifo",
-     [](Release& r, UpdaterOptions&) {
-         r.package = make_tar_gz({fifo_entry("corvella")});
-     },
+     [](Release& r, UpdaterOptions&) { r.package = make_tar_gz({fifo_entry("corvella")}); },
      "special file"},
     {"ArchiveWithTwoFiles",
      [](Release& r, UpdaterOptions&) {
-         r.package = make_tar_gz(
-             {file_entry("corvella", NEW_PROGRAM), file_entry("extra", "x")});
+         r.package = make_tar_gz({file_entry("corvella", NEW_PROGRAM), file_entry("extra", "x")});
      },
      "more than one file"},
     {"ArchiveWithoutAFile",
-     [](Release& r, UpdaterOptions&) {
-         r.package = make_tar_gz({directory_entry("bin")});
-     },
+     [](Release& r, UpdaterOptions&) { r.package = make_tar_gz({directory_entry("bin")}); },
      "holds no program"},
     {"ProgramInASubfolder",
      [](Release& r, UpdaterOptions&) {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <stdexcept>
 
 namespace corvella_shell::framework::testing_support {
@@ -142,25 +141,26 @@ void TlsTestServer::serve(int client) {
         const Answer answer = answer_for(path);
         const std::string_view body = answer.body;
         switch (answer.ending) {
-        case Answer::Ending::Complete:
-            write_all(ssl, head(answer)) && write_all(ssl, body);
-            break;
-        case Answer::Ending::CloseEarly:
-            write_all(ssl, head(answer)) && write_all(ssl, body.substr(0, answer.cut_after));
-            break;
-        case Answer::Ending::Stall:
-            if (write_all(ssl, head(answer)) && write_all(ssl, body.substr(0, answer.cut_after))) {
-                wait_for_stop(std::chrono::minutes(5));
+            case Answer::Ending::Complete:
+                write_all(ssl, head(answer)) && write_all(ssl, body);
+                break;
+            case Answer::Ending::CloseEarly:
+                write_all(ssl, head(answer)) && write_all(ssl, body.substr(0, answer.cut_after));
+                break;
+            case Answer::Ending::Stall:
+                if (write_all(ssl, head(answer)) &&
+                    write_all(ssl, body.substr(0, answer.cut_after))) {
+                    wait_for_stop(std::chrono::minutes(5));
+                }
+                break;
+            case Answer::Ending::Endless: {
+                const std::string chunk(64 * 1024, 'x');
+                bool open = write_all(ssl, head(answer));
+                while (open && !wait_for_stop(std::chrono::milliseconds(0))) {
+                    open = write_all(ssl, chunk);
+                }
+                break;
             }
-            break;
-        case Answer::Ending::Endless: {
-            const std::string chunk(64 * 1024, 'x');
-            bool open = write_all(ssl, head(answer));
-            while (open && !wait_for_stop(std::chrono::milliseconds(0))) {
-                open = write_all(ssl, chunk);
-            }
-            break;
-        }
         }
         SSL_shutdown(ssl);
     }
