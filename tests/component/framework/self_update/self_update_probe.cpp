@@ -5,6 +5,7 @@
 //
 // Prints the outcome; exits 0 once the update is installed.
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/self_update/updater.hpp"
 #include "release_fixtures.hpp"
@@ -37,5 +38,7 @@ int main(int argc, char** argv) {
     }
     const std::string outcome = testing_support::check_and_install(*std::move(checker));
     std::printf("%s\n", outcome.c_str());
-    return outcome.starts_with("installed") ? 0 : 1;
+    // As the program does: no static clean-up at the end.
+    std::fflush(stdout);
+    std::_Exit(outcome.starts_with("installed") ? 0 : 1);
 }
