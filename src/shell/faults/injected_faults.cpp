@@ -1,8 +1,9 @@
 // Fault points of the end-to-end fault build only: CORVELLA_TEST_FAULT names
 // where to panic ("context-thread" or "runtime-task"), CORVELLA_TEST_FAULT_MESSAGE
 // optionally what the panic says. CORVELLA_TEST_DIALOGS asks for message
-// dialogs once the main window is set up (see faults/dialog_requests.hpp).
-// Never linked into the program users run.
+// dialogs once the main window is set up (see faults/dialog_requests.hpp);
+// CORVELLA_TEST_MENU_FIFO names a pipe of menu activations
+// (faults/menu_requests.hpp). Never linked into the program users run.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "framework/runtime/runtime.hpp"
 #include "shell/fault_injection.hpp"
 #include "shell/faults/dialog_requests.hpp"
+#include "shell/faults/menu_requests.hpp"
 
 namespace corvella_shell::fault_injection {
 namespace {
@@ -40,6 +42,9 @@ void after_setup(const framework::AppHandle& app) {
     }
     if (const char* dialogs = std::getenv("CORVELLA_TEST_DIALOGS")) {
         ask_for_dialogs(app, parse_dialog_requests(dialogs));
+    }
+    if (const char* fifo = std::getenv("CORVELLA_TEST_MENU_FIFO")) {
+        follow_menu_requests(app, fifo);
     }
 }
 
