@@ -7,6 +7,7 @@ import unittest
 from corvella_e2e import a11y, x11
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import Program, environment
+from corvella_e2e.waits import wait_until
 
 import update_release
 
@@ -52,8 +53,11 @@ class UpdaterCase(unittest.TestCase):
         return "\n".join(text for text in shown.texts if text != TITLE)
 
     def answer(self, shown, label):
+        """Presses `label` and waits until that dialog has gone (the next one may
+        follow at once)."""
         shown.press(label)
-        a11y.wait_for_no_dialog(timeout=10)
+        wait_until(lambda: all(d.window != shown.window for d in a11y.find_dialogs()), 10,
+                   "the dialog to close", interval=0.25)
 
     def assert_no_dialog(self, seconds=SETTLE_SECONDS):
         time.sleep(seconds)

@@ -21,8 +21,10 @@ NOTICE = ("Version 1.1.0 is available, but the folder this app is in can't be wr
           "download the new version from the download page.")
 
 
-def make_read_only(folder):
+def make_read_only(test, folder):
+    """Mounts `folder` over itself read-only, until the test ends."""
     subprocess.run(["mount", "--bind", folder, folder], check=True)
+    test.addCleanup(subprocess.run, ["umount", folder], check=True)
     subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
 
 
@@ -31,7 +33,7 @@ class ReadOnlyFolderTest(UpdaterCase):
         folder, manifest, _ = update_release.make_release(NEXT_VERSION)
         self.fixture.scenario(manifest=manifest, packages_dir=folder)
         program = update_release.install_program("read-only-app")
-        make_read_only(os.path.dirname(program))
+        make_read_only(self, os.path.dirname(program))
         original = update_release.read_bytes(program)
         app = self.launch(program)
 
@@ -41,7 +43,7 @@ class ReadOnlyFolderTest(UpdaterCase):
         asked = time.time()
         self.answer(shown, "Open Download Page")
         call = opener.wait_for_call(since=asked)
-        self.assertEqual(call["argv"][1:], [DOWNLOAD_PAGE])
+        self.assertEqual(call["argv"], [DOWNLOAD_PAGE])
 
         self.menu.click()
         shown = self.dialog(timeout=20)

@@ -57,8 +57,10 @@ class UpdateRefusalTest(UpdaterCase):
         self.addCleanup(self.untrusted_server.close)
 
     def offer(self, package, signature, url=None, manifest_changes=None):
-        """The scenario of a manifest offering `package` signed with `signature`."""
-        folder, address = update_release.publish("package.tar.gz", package)
+        """The scenario of a manifest offering `package` (published under a name of its
+        own) signed with `signature`."""
+        self.offers = getattr(self, "offers", 0) + 1
+        folder, address = update_release.publish(f"package-{self.offers}.tar.gz", package)
         manifest = update_release.manifest_for(NEXT_VERSION, url or address, signature)
         for key, value in (manifest_changes or {}).items():
             if value is None:
