@@ -40,14 +40,29 @@ void write_diagnostic(std::string_view error) {
     std::fflush(stderr);
 }
 
+// Every dialog of the update checks: titled UPDATE_TITLE, above the main
+// window when there is one. Answers the pressed button's index.
+framework::Task<std::size_t> ask(const framework::AppHandle& app, UiLanguage lang,
+                                 dialogs::DialogLevel level, std::string message,
+                                 std::vector<LocalizedText> buttons) {
+    std::vector<std::string> labels;
+    for (const LocalizedText& button : buttons) {
+        labels.emplace_back(button[lang]);
+    }
+    const std::size_t answer =
+        co_await dialogs::show_dialog(find_main_window(app), level, std::string(UPDATE_TITLE[lang]),
+                                      std::move(message), std::move(labels));
+    co_return answer;
+}
+
 // Offers the download page when the program cannot update itself in place.
 framework::Task<void> show_readonly_notice(const framework::AppHandle& app, UiLanguage lang,
                                            const std::string& version) {
-    std::vector<std::string> labels{std::string(OPEN_DOWNLOAD_PAGE_LABEL[lang]),
-                                    std::string(CLOSE_LABEL[lang])};
-    const std::size_t answer = co_await dialogs::show_dialog(
-        find_main_window(app), dialogs::DialogLevel::Warning, std::string(UPDATE_TITLE[lang]),
-        fill_template(UPDATE_FOLDER_READONLY[lang], "version", version), labels);
+    // Named, not braced inside the co_await: g++ 12 refuses braced lists there.
+    std::vector<LocalizedText> buttons{OPEN_DOWNLOAD_PAGE_LABEL, CLOSE_LABEL};
+    const std::size_t answer =
+        co_await ask(app, lang, dialogs::DialogLevel::Warning,
+                     fill_template(UPDATE_FOLDER_READONLY[lang], "version", version), buttons);
     if (answer == OPEN_DOWNLOAD_PAGE_ANSWER) {
         // Nothing more can be done for the user when even the browser does
         // not start.
@@ -126,21 +141,18 @@ framework::Task<InstallOutcome> install_available_update(const framework::AppHan
 
 framework::Task<void> prompt_restart(const framework::AppHandle& app, const std::string& version) {
     const UiLanguage lang = ui_language();
-    std::vector<std::string> labels{std::string(RESTART_NOW_LABEL[lang]),
-                                    std::string(LATER_LABEL[lang])};
-    const std::size_t answer = co_await dialogs::show_dialog(
-        find_main_window(app), dialogs::DialogLevel::Info, std::string(UPDATE_TITLE[lang]),
-        fill_template(RESTART_PROMPT[lang], "version", version), labels);
+    std::vector<LocalizedText> buttons{RESTART_NOW_LABEL, LATER_LABEL};
+    const std::size_t answer =
+        co_await ask(app, lang, dialogs::DialogLevel::Info,
+                     fill_template(RESTART_PROMPT[lang], "version", version), buttons);
     if (answer == RESTART_NOW_ANSWER) {
         app.restart();
     }
 }
 
 framework::Task<void> show_update_notice(const framework::AppHandle& app, std::string text) {
-    const UiLanguage lang = ui_language();
-    std::vector<std::string> labels{std::string(OK_LABEL[lang])};
-    (void)co_await dialogs::show_dialog(find_main_window(app), dialogs::DialogLevel::Info,
-                                        std::string(UPDATE_TITLE[lang]), std::move(text), labels);
+    std::vector<LocalizedText> buttons{OK_LABEL};
+    (void)co_await ask(app, ui_language(), dialogs::DialogLevel::Info, std::move(text), buttons);
 }
 
 }  // namespace corvella_shell::updater

@@ -14,32 +14,36 @@ class UpdateLoopTest : public UpdaterFixture {
         start_update_loop(handle());
         twin.settle();
     }
+
+    // The endpoint is asked once more exactly `wait` from now, not before.
+    void expect_next_check_after(std::chrono::seconds wait) {
+        const std::size_t before = endpoint().checks();
+        twin.advance(wait - 1s);
+        EXPECT_EQ(endpoint().checks(), before);
+        twin.advance(1s);
+        EXPECT_EQ(endpoint().checks(), before + 1);
+    }
 };
 
-TEST_F(UpdateLoopTest, FirstCheckAfterFifteenSecondsThenAnHourAfterEachEnd) {
+class UpdateLoopTimingTest : public UpdateLoopTest, public ::testing::WithParamInterface<bool> {};
+
+// The first check 15 s after the start, then one an hour after each check's
+// end; a failing check does not shorten the interval.
+TEST_P(UpdateLoopTimingTest, FirstCheckAfterFifteenSecondsThenAnHourAfterEachEnd) {
+    if (GetParam()) {
+        endpoint().fail_checks("offline");
+    }
     start_loop();
-    twin.advance(14s);
-    EXPECT_EQ(endpoint().checks(), 0u);
-    twin.advance(1s);
-    EXPECT_EQ(endpoint().checks(), 1u);
-    twin.advance(3599s);
-    EXPECT_EQ(endpoint().checks(), 1u);
-    twin.advance(1s);
-    EXPECT_EQ(endpoint().checks(), 2u);
+    expect_next_check_after(15s);
+    expect_next_check_after(3600s);
+    expect_next_check_after(3600s);
     EXPECT_TRUE(dialogs().empty());
 }
 
-TEST_F(UpdateLoopTest, AFailureDoesNotShortenTheInterval) {
-    endpoint().fail_checks("offline");
-    start_loop();
-    twin.advance(15s);
-    EXPECT_EQ(endpoint().checks(), 1u);
-    twin.advance(3599s);
-    EXPECT_EQ(endpoint().checks(), 1u);
-    twin.advance(1s);
-    EXPECT_EQ(endpoint().checks(), 2u);
-    EXPECT_TRUE(dialogs().empty());
-}
+INSTANTIATE_TEST_SUITE_P(SucceedingAndFailing, UpdateLoopTimingTest, ::testing::Bool(),
+                         [](const auto& case_info) {
+                             return case_info.param ? "Failing" : "Succeeding";
+                         });
 
 // A dialog the loop's check waits for delays the next wait: the hour counts
 // from its answer.
@@ -51,10 +55,7 @@ TEST_F(UpdateLoopTest, TheIntervalCountsFromTheEndOfTheChecksDialog) {
     ASSERT_EQ(twin.open_dialogs().size(), 1u);
     twin.advance(500s);
     press("Close");
-    twin.advance(3599s);
-    EXPECT_EQ(endpoint().checks(), 1u);
-    twin.advance(1s);
-    EXPECT_EQ(endpoint().checks(), 2u);
+    expect_next_check_after(3600s);
 }
 
 TEST_F(UpdateLoopTest, AManualCheckRunsAtOnceAndDoesNotMoveTheLoop) {
@@ -65,10 +66,8 @@ TEST_F(UpdateLoopTest, AManualCheckRunsAtOnceAndDoesNotMoveTheLoop) {
     twin.settle();
     EXPECT_EQ(endpoint().checks(), 2u);
     press("OK");
-    twin.advance(2614s);
-    EXPECT_EQ(endpoint().checks(), 2u);
-    twin.advance(1s);
-    EXPECT_EQ(endpoint().checks(), 3u);
+    // The loop's check ended at 15 s: its next one is due at 3615 s.
+    expect_next_check_after(2615s);
 }
 
 // With a version installed and "Later" chosen, the loop goes on but its

@@ -55,11 +55,7 @@ TEST(KillDuringInstallTest, EveryKillLeavesTheOldOrTheNewProgram) {
         make_tar_gz({file_entry("corvella", program_printing("new", PROGRAM_PADDING))});
     const std::string signature =
         minisign_signature(package, TEST_KEYS / "minisign.key", "corvella kill test");
-    server.route("/package.tar.gz", Answer{.body = package});
-    server.route(
-        "/latest.json",
-        Answer{.body =
-                   platform_manifest("1.1.0", server.url("/package.tar.gz"), signature).dump()});
+    serve_release(server, "1.1.0", package, signature);
 
     const std::filesystem::path folder = work.path() / "app";
     std::filesystem::create_directory(folder);

@@ -159,4 +159,14 @@ nlohmann::json platform_manifest(const std::string& version, const std::string& 
             {"platforms", {{std::string(self_update::build_target()), entry}}}};
 }
 
+void serve_release(TlsTestServer& server, const std::string& version, const std::string& package,
+                   const std::string& signature_file) {
+    server.route("/package.tar.gz", Answer{.body = package});
+    server.route(
+        "/latest.json",
+        Answer{
+            .body =
+                platform_manifest(version, server.url("/package.tar.gz"), signature_file).dump()});
+}
+
 }  // namespace corvella_shell::framework::testing_support

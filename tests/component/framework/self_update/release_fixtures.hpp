@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tls_test_server.hpp"
+
 namespace corvella_shell::framework::testing_support {
 
 struct TarEntry {
@@ -51,5 +53,10 @@ void run_command(const std::string& command_line);
 // platform entry.
 nlohmann::json platform_manifest(const std::string& version, const std::string& url,
                                  const std::string& signature_file);
+
+// Serves `package` at /package.tar.gz and a manifest offering it as
+// `version` at /latest.json.
+void serve_release(TlsTestServer& server, const std::string& version, const std::string& package,
+                   const std::string& signature_file);
 
 }  // namespace corvella_shell::framework::testing_support

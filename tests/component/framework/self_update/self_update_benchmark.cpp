@@ -87,11 +87,7 @@ void benchmark(std::size_t mebibytes) {
     const std::string signature =
         minisign_signature(package, TEST_KEYS / "minisign.key", "corvella benchmark");
     write_bytes(work.path() / "package.tar.gz.minisig", signature);
-    server.route("/package.tar.gz", Answer{.body = package});
-    server.route(
-        "/latest.json",
-        Answer{.body =
-                   platform_manifest("1.1.0", server.url("/package.tar.gz"), signature).dump()});
+    serve_release(server, "1.1.0", package, signature);
 
     const std::filesystem::path executable = work.path() / "corvella";
     std::vector<Measure> facility;
