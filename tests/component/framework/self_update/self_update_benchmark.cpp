@@ -6,11 +6,13 @@
 //   cmake -S . -B build-bench -G Ninja -DCORVELLA_BENCHMARKS=ON -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench --target self_update_benchmark self_update_probe
 //   build-bench/tests/component/framework/self_update/self_update_benchmark
+#include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -34,8 +36,15 @@ struct Measure {
     long peak_kib = 0;
 };
 
-// Runs `argv` to its end; its wall time and its peak resident set.
-Measure run_measured(const std::vector<std::string>& argv) {
+// Runs `argv` to its end; its wall time and its peak resident set. The
+// peak comes from GNU time, which starts the program from its own small
+// process: a child spawned straight from this one would be charged with the
+// pages of the packages held here.
+Measure run_measured(const std::vector<std::string>& command) {
+    const std::filesystem::path peak_file =
+        std::filesystem::temp_directory_path() / ("corvella-peak-" + std::to_string(getpid()));
+    std::vector<std::string> argv{"/usr/bin/time", "-f", "%M", "-o", peak_file.string()};
+    argv.insert(argv.end(), command.begin(), command.end());
     std::vector<char*> raw;
     for (const std::string& argument : argv) {
         raw.push_back(const_cast<char*>(argument.c_str()));
@@ -50,14 +59,13 @@ Measure run_measured(const std::vector<std::string>& argv) {
         throw std::runtime_error("cannot start " + argv[0]);
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     posix_spawn_file_actions_destroy(&quiet);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error(argv[0] + " failed");
+        throw std::runtime_error(command[0] + " failed");
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-    return {elapsed.count(), usage.ru_maxrss};
+    return {elapsed.count(), std::stol(read_bytes(peak_file))};
 }
 
 Measure median(std::vector<Measure> runs) {
@@ -118,7 +126,7 @@ void benchmark(std::size_t mebibytes) {
 }  // namespace corvella_shell::framework::testing_support
 
 int main() {
-    for (std::size_t mebibytes : {8, 64}) {
+    for (const std::size_t mebibytes : {std::size_t{8}, std::size_t{64}}) {
         corvella_shell::framework::testing_support::benchmark(mebibytes);
     }
 }
