@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "assembled_app.hpp"
 #include "config/service_settings.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
@@ -24,15 +25,7 @@ class ShellApp : public ::testing::Test {
     void SetUp() override { ASSERT_EQ(setenv("LANGUAGE", "en_US", 1), 0); }
 
     // The application as run() assembles it, built on the twin and started.
-    std::shared_ptr<framework::twin::TestApp> start() {
-        Result<framework::App> app = assemble_application().build(framework::Context{});
-        EXPECT_TRUE(app.has_value());
-        twin.app()->start([](framework::AppHandle handle, const RunEvent& event) {
-            handle_run_event(handle, event);
-        });
-        twin.settle();
-        return twin.app();
-    }
+    std::shared_ptr<framework::twin::TestApp> start() { return start_assembled_app(twin); }
 
     TestPlatform twin;
 };
@@ -74,8 +67,9 @@ TEST_F(ShellApp, SetupBuildsTheMainWindowHiddenWithItsExtrasThenShowsIt) {
     EXPECT_NE(script.find("var REMOTE = \"" + std::string(console_url) + "\";"), std::string::npos);
     EXPECT_NE(script.find("var PLATFORM = \"linux\";"), std::string::npos);
 
-    // Shown once built, with everything above already in place.
-    EXPECT_EQ(app->window("main")->operations(), std::vector<std::string>{"show"});
+    // Given its panels once built, and shown only then, with everything above
+    // already in place.
+    EXPECT_EQ(app->window("main")->operations(), (std::vector<std::string>{"ui-delegate", "show"}));
 }
 
 TEST_F(ShellApp, ConfigureWindowAddsItsScriptAfterTheCallersAndKeepsTheRest) {
@@ -103,11 +97,11 @@ TEST_F(ShellApp, ShowMainWindowPostsUnminimizeShowAndFocusToTheMainThreadAndRetu
     // returns while the main thread is busy elsewhere and has done nothing.
     std::thread listener([&app] { show_main_window(app->handle()); });
     listener.join();
-    EXPECT_EQ(window->operations(), std::vector<std::string>{"show"});
+    EXPECT_EQ(window->operations(), (std::vector<std::string>{"ui-delegate", "show"}));
 
     twin.settle();
     EXPECT_EQ(window->operations(),
-              (std::vector<std::string>{"show", "unminimize", "show", "focus"}));
+              (std::vector<std::string>{"ui-delegate", "show", "unminimize", "show", "focus"}));
     EXPECT_FALSE(window->minimized());
 
     ASSERT_TRUE(find_main_window(app->handle()).has_value());

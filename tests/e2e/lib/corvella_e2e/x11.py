@@ -88,12 +88,42 @@ def transient_for(window):
     return int(match.group(1), 16) if match else None
 
 
+def role(window):
+    """The window's WM_WINDOW_ROLE (Corvella sets it to the window's label), or None."""
+    match = re.search(r'WM_WINDOW_ROLE\(STRING\) = "(.*)"', _property(window, "WM_WINDOW_ROLE"))
+    return match.group(1) if match else None
+
+
+def placed_by_program(window):
+    """Whether the window asked for its own position (a user- or program-specified
+    location in its size hints) instead of leaving it to the window manager."""
+    hints = _property(window, "WM_NORMAL_HINTS")
+    return "user specified location" in hints or "program specified location" in hints
+
+
+def has_state(window, state):
+    """Whether the window manager lists _NET_WM_STATE_<state> ("FULLSCREEN",
+    "MAXIMIZED_VERT", ...) for the window."""
+    return f"_NET_WM_STATE_{state}" in _property(window, "_NET_WM_STATE")
+
+
 def is_minimized(window):
     return "Iconic" in _property(window, "WM_STATE") or "_NET_WM_STATE_HIDDEN" in _property(window, "_NET_WM_STATE")
 
 
 def is_viewable(window):
     return "Map State: IsViewable" in _run("xwininfo", "-id", str(window), check=False)
+
+
+def is_maximized(window):
+    """Whether the window manager shows the window maximized both ways."""
+    return has_state(window, "MAXIMIZED_VERT") and has_state(window, "MAXIMIZED_HORZ")
+
+
+def maximize(window):
+    """Maximizes the window as its title bar's maximize button does."""
+    _run("wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz")
+    wait_until(lambda: is_maximized(window), 10, f"window {window} maximized")
 
 
 def active_window():
@@ -125,8 +155,13 @@ def close(window):
 
 
 def key(window, *keys):
-    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window."""
-    _run("xdotool", "key", "--window", str(window), "--clearmodifiers", *keys)
+    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window as the
+    keyboard does: the window is activated, then the keys go in through XTEST. (Keys
+    sent to a window directly arrive marked as synthetic, and GTK runs no menu
+    accelerators for them.)"""
+    activate(window)
+    wait_until(lambda: active_window() == window, 10, f"window {window} to be active")
+    _run("xdotool", "key", "--clearmodifiers", *keys)
 
 
 def screenshot(name, window=None):
