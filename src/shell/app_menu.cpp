@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/runtime/runtime.hpp"
 #include "shell/app_version.hpp"
 #include "shell/json_literal.hpp"
 #include "shell/main_window.hpp"
