@@ -2,9 +2,7 @@
 // where to panic ("main-thread", "context-thread" or "runtime-task"),
 // CORVELLA_TEST_FAULT_MESSAGE optionally what the panic says.
 // CORVELLA_TEST_DIALOGS asks for message dialogs once the main window is set
-// up (see faults/dialog_requests.hpp); CORVELLA_TEST_MENU_FIFO names a pipe of
-// menu activations (faults/menu_requests.hpp). Never linked into the program
-// users run.
+// up (see faults/dialog_requests.hpp). Never linked into the program users run.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -13,7 +11,6 @@
 #include "framework/runtime/runtime.hpp"
 #include "shell/fault_injection.hpp"
 #include "shell/faults/dialog_requests.hpp"
-#include "shell/faults/menu_requests.hpp"
 
 namespace corvella_shell::fault_injection {
 namespace {
@@ -54,9 +51,6 @@ void after_setup(const framework::AppHandle& app) {
     }
     if (const char* dialogs = std::getenv("CORVELLA_TEST_DIALOGS")) {
         ask_for_dialogs(app, parse_dialog_requests(dialogs));
-    }
-    if (const char* fifo = std::getenv("CORVELLA_TEST_MENU_FIFO")) {
-        follow_menu_requests(app, fifo);
     }
 }
 

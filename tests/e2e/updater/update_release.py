@@ -1,7 +1,7 @@
 """What the update tests serve and run: releases made by the release script and signed
 by the real minisign tool, spoiled variants of them, a program copy that may be
-replaced, a pipe of menu activations, and a TLS server of their own for the ways a
-server misbehaves that the fixture host does not play."""
+replaced, and a TLS server of their own for the ways a server misbehaves that the
+fixture host does not play."""
 
 import base64
 import http.server
@@ -15,7 +15,6 @@ import subprocess
 import tarfile
 import tempfile
 import threading
-import time
 
 from corvella_e2e import fixture
 from corvella_e2e.environment import executable
@@ -27,7 +26,6 @@ PACKAGES_URL = fixture.url("/packages")
 TARGET = "linux-x86_64"
 RUNNING_VERSION = "1.0.9"
 NEXT_BUILD = "corvella-e2e-next"
-FAULT_BUILD = "corvella-e2e-faults"
 
 
 def work_dir(name):
@@ -37,11 +35,11 @@ def work_dir(name):
 
 
 def install_program(folder_name="app"):
-    """A copy of the fault build (its menu pipe drives manual checks) in a folder of its
-    own, where an update may replace it: the path to start."""
+    """A copy of the e2e build in a folder of its own, where an update may replace it:
+    the path to start."""
     folder = work_dir(folder_name)
     program = os.path.join(folder, "corvella")
-    shutil.copy2(executable(FAULT_BUILD), program)
+    shutil.copy2(executable(), program)
     return program
 
 
@@ -111,26 +109,6 @@ def publish(name, data):
     with open(os.path.join(folder, name), "wb") as out:
         out.write(data)
     return folder, fixture.url(f"/packages/{name}")
-
-
-class MenuPipe:
-    """The fault build's pipe of menu activations (CORVELLA_TEST_MENU_FIFO): each
-    click() is one activation of "check-update". It stays open on this side for the
-    whole run, so that nothing written is lost before the program reads it."""
-
-    def __init__(self):
-        self.path = os.path.join(work_dir("menu"), f"menu-{time.monotonic_ns()}.fifo")
-        os.mkfifo(self.path)
-        self.fd = os.open(self.path, os.O_RDWR)
-
-    def env(self):
-        return {"CORVELLA_TEST_MENU_FIFO": self.path}
-
-    def click(self, times=1):
-        os.write(self.fd, b"check-update\n" * times)
-
-    def close(self):
-        os.close(self.fd)
 
 
 class _Misbehaving(http.server.BaseHTTPRequestHandler):

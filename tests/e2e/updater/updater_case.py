@@ -1,5 +1,5 @@
-"""The frame of the update tests: a copy of the program that an update may replace,
-started with a pipe of menu activations, and its update dialogs read through AT-SPI."""
+"""The frame of the update tests: a copy of the program that an update may replace, its
+menu's "Check for Updates…" item and its update dialogs, used through AT-SPI."""
 
 import time
 import unittest
@@ -9,9 +9,9 @@ from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import Program, environment
 from corvella_e2e.waits import wait_until
 
-import update_release
 
 TITLE = "Software Update"
+CHECK_FOR_UPDATES = "Check for Updates\u2026"
 PRODUCT_TITLE = "^Corvella$"
 MANIFEST_PATH = "/api/public/desktop/latest.json"
 LATEST = "You are on the latest version (1.0.9)."
@@ -33,15 +33,21 @@ class UpdaterCase(unittest.TestCase):
     def setUp(self):
         self.fixture = Fixture()
         self.fixture.reset()
-        self.menu = update_release.MenuPipe()
-        self.addCleanup(self.menu.close)
 
     def launch(self, program, language="en_US"):
-        """Starts the program copy at `program` with the menu pipe; waits for its window."""
-        app = Program([program], env=environment(language, **self.menu.env()), name="corvella")
+        """Starts the program copy at `program`; waits for its window."""
+        app = Program([program], env=environment(language), name="corvella")
         self.addCleanup(app.stop)
         self.window = x11.wait_for_window(pid=app.pid, title=PRODUCT_TITLE, timeout=40)
+        self.pid = app.pid
         return app
+
+    def check_for_updates(self, times=1):
+        """Activates the menu's "Check for Updates…" item, `times` times in a row."""
+        item = a11y.wait_for_node(pid=self.pid, role="menu item", name=CHECK_FOR_UPDATES,
+                                  timeout=30)
+        for _ in range(times):
+            a11y.press(item)
 
     def dialog(self, timeout=30):
         """The update dialog once it is on screen."""

@@ -27,7 +27,7 @@ class UpdateCheckTest(UpdaterCase):
         self.assert_no_dialog()
         self.assertEqual(self.updater_lines(app), [])
 
-        self.menu.click()
+        self.check_for_updates()
         shown = self.dialog()
         self.assertEqual(self.message(shown), LATEST)
         self.assertEqual(shown.buttons, ["OK"])
@@ -42,9 +42,9 @@ class UpdateCheckTest(UpdaterCase):
         self.fixture.scenario(routes={MANIFEST_PATH: slow})
         app = self.launch(self.program)
         started = time.time()
-        self.menu.click()
-        time.sleep(1)
-        self.menu.click(times=2)
+        # Three quick activations: the first asks the host, the others say a version is
+        # downloading, one after the other.
+        self.check_for_updates(times=3)
         for _ in range(2):
             shown = self.dialog(timeout=10)
             self.assertEqual(self.message(shown), DOWNLOADING)

@@ -28,7 +28,7 @@ class UpdateInstallTest(UpdaterCase):
         first_report = self.fixture.wait_for_report("shell-version", timeout=40)
         self.assertEqual(first_report["data"], update_release.RUNNING_VERSION)
 
-        self.menu.click()
+        self.check_for_updates()
         shown = self.dialog(timeout=60)
         x11.screenshot("restart-prompt")
         self.assertEqual(self.message(shown), restart_prompt(NEXT_VERSION))
@@ -39,7 +39,7 @@ class UpdateInstallTest(UpdaterCase):
         self.assertTrue(app.running())
 
         asked = time.time()
-        self.menu.click()
+        self.check_for_updates()
         shown = self.dialog(timeout=10)
         self.assertEqual(self.message(shown), restart_prompt(NEXT_VERSION))
         self.assertEqual(self.requests_for(MANIFEST_PATH, asked), [])

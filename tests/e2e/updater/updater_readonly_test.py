@@ -45,7 +45,7 @@ class ReadOnlyFolderTest(UpdaterCase):
         call = opener.wait_for_call(since=asked)
         self.assertEqual(call["argv"], [DOWNLOAD_PAGE])
 
-        self.menu.click()
+        self.check_for_updates()
         shown = self.dialog(timeout=20)
         self.assertEqual(self.message(shown), NOTICE)
         self.answer(shown, "Close")

@@ -131,7 +131,7 @@ class UpdateRefusalTest(UpdaterCase):
             with self.subTest(name):
                 self.fixture.scenario(**scenario)
                 lines_before = len(self.updater_lines(app))
-                self.menu.click()
+                self.check_for_updates()
                 shown = self.dialog(timeout=60)
                 message = self.message(shown)
                 self.answer(shown, "OK")
@@ -157,7 +157,7 @@ class StalledDownloadTest(UpdaterCase):
             update_release.minisign_signature(package)))
         app = self.launch(program)
         started = time.monotonic()
-        self.menu.click()
+        self.check_for_updates()
         # The transfer gives up after half a minute without a byte.
         shown = self.dialog(timeout=90)
         self.assertGreater(time.monotonic() - started, 25)
