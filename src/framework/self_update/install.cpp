@@ -92,13 +92,14 @@ Status download_verified(const InstallRequest& request, SignatureCheck& check, S
     return {};
 }
 
-// The new program keeps the old one's permission bits.
+// The new program keeps the old one's read, write and execute bits; never
+// set-user-ID, set-group-ID or sticky, whatever the old file carried.
 mode_t program_mode(const std::filesystem::path& executable) {
     struct stat status {};
     if (stat(executable.c_str(), &status) != 0) {
         return DEFAULT_PROGRAM_MODE;
     }
-    return status.st_mode & 07777;
+    return status.st_mode & 0777;
 }
 
 Status unpack_and_replace(const InstallRequest& request, StagedFile& package) {
