@@ -7,6 +7,7 @@
 #include "shell/texts.hpp"
 #include "shell/ui_language.hpp"
 #include "shell/window_config.hpp"
+#include "updater/update_triggers.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -42,6 +43,7 @@ Status setup_app(const framework::AppHandle& app) {
     if (Status shown = window->show(); !shown) {
         return shown;
     }
+    updater::start_update_loop(app);
     return {};
 }
 

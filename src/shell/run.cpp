@@ -16,6 +16,7 @@
 #include "shell/main_window.hpp"
 #include "shell/startup_error.hpp"
 #include "shell/startup_panic_hook.hpp"
+#include "updater/state.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -38,6 +39,7 @@ framework::AppBuilder assemble_application() {
         .opener()
         .process()
         .updater();
+    builder.manage(updater::State{});
     builder.menu(build_menu)
         .on_menu_event(handle_menu_event)
         .on_page_command(credentials::command_handler)

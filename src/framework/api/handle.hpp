@@ -21,6 +21,7 @@ namespace corvella_shell::framework {
 class AppCore;
 class Opener;
 class Runtime;
+class UpdateChecker;
 class WebviewWindow;
 
 // One value per type, registered while the application is assembled and
@@ -62,6 +63,11 @@ class AppHandle {
     Runtime& runtime() const;
     // The opener facility; panics when it was not registered.
     Opener& opener() const;
+    // A checker of the self-update facility, configured from its settings;
+    // panics when the facility was not registered.
+    Result<std::unique_ptr<UpdateChecker>> update_checker() const;
+    // The running application's package version, such as "1.0.9".
+    const std::string& package_version() const;
 
     // Ends the event loop (the Exit run event is sent) and the process with
     // `code`. Callable from any thread.

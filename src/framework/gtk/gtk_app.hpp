@@ -18,6 +18,7 @@
 #include "framework/facilities/window_state.hpp"
 #include "framework/glib/gobject_ptr.hpp"
 #include "framework/runtime/runtime.hpp"
+#include "framework/self_update/updater_settings.hpp"
 
 namespace corvella_shell::framework::gtk {
 
@@ -37,6 +38,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     Result<WebviewWindow> build_window(const WindowSpec& spec) override;
     Runtime& runtime() override;
     Opener* opener() override;
+    Result<std::unique_ptr<UpdateChecker>> update_checker() override;
     void exit(int code) override;
     void restart() override;
     [[noreturn]] void run(RunHandler handler) override;
@@ -44,7 +46,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
 
     // For the windows.
     WebKitWebContext* web_context() const { return web_context_.get(); }
-    const Context& context() const { return context_; }
+    const Context& context() const override { return context_; }
     const std::optional<Menu>& menu() const { return menu_; }
     // What the bridge's relay proves a call with (see bridge_script.hpp).
     const std::string& bridge_secret() const { return bridge_secret_; }
@@ -79,6 +81,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     std::unique_ptr<facilities::WindowStateStore> window_state_;
     std::unique_ptr<Opener> opener_;
     bool process_facility_ = false;
+    std::optional<self_update::UpdaterSettings> updater_settings_;
     std::shared_ptr<Runtime> runtime_;
     RunHandler run_handler_;
     int exit_code_ = 0;

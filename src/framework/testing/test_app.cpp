@@ -89,6 +89,7 @@ Status TestApp::initialise() {
                     facilities_.push_back("process");
                 } else {
                     facilities_.push_back("updater");
+                    updater_registered_ = true;
                 }
             },
             facility);
@@ -144,6 +145,13 @@ Runtime& TestApp::runtime() {
 
 Opener* TestApp::opener() {
     return opener_.get();
+}
+
+Result<std::unique_ptr<UpdateChecker>> TestApp::update_checker() {
+    if (!updater_registered_) {
+        panic("the updater facility is not registered");
+    }
+    return updates_.make_checker();
 }
 
 void TestApp::exit(int code) {

@@ -14,6 +14,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
+#include "framework/testing/test_updates.hpp"
 #include "framework/testing/test_window.hpp"
 
 namespace corvella_shell::framework::twin {
@@ -48,6 +49,8 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     Result<WebviewWindow> build_window(const WindowSpec& spec) override;
     Runtime& runtime() override;
     Opener* opener() override;
+    // Panics when the updater facility was not registered.
+    Result<std::unique_ptr<UpdateChecker>> update_checker() override;
     void exit(int code) override;
     void restart() override;
     // Starts the loop (see start), then serves the runtime until exit was
@@ -56,7 +59,9 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     ManagedState& managed_state() override { return spec_.state; }
 
     AppHandle handle() { return AppHandle(shared_from_this()); }
-    const Context& context() const { return context_; }
+    const Context& context() const override { return context_; }
+    // The scripted update endpoint behind update_checker().
+    TestUpdates& updates() { return updates_; }
 
     // The loop becomes ready: the setup step runs (an error panics with the
     // framework's "Failed to setup app: ..." message), then Ready is sent.
@@ -113,6 +118,8 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     Context context_;
     std::optional<Menu> menu_;
     std::unique_ptr<RecordingOpener> opener_;
+    bool updater_registered_ = false;
+    TestUpdates updates_;
     std::vector<std::string> facilities_;
     std::optional<WindowStateFacility> window_state_;
     std::function<void(AppHandle, std::vector<std::string>, std::string)> on_second_instance_;
