@@ -40,6 +40,10 @@ Opener& AppHandle::opener() const {
     return *opener;
 }
 
+Result<std::filesystem::path> AppHandle::user_folder(UserFolder folder) const {
+    return core_->user_folder(folder);
+}
+
 void AppHandle::exit(int code) const {
     core_->exit(code);
 }

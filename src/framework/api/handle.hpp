@@ -5,6 +5,7 @@
 // copy and usable from any thread. Window operations made through it are
 // carried out on the main thread.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ class ManagedState {
     std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
 };
 
+// The user's folders that the desktop names.
+enum class UserFolder { Home, Downloads };
+
 class AppHandle {
   public:
     explicit AppHandle(std::shared_ptr<AppCore> core);
@@ -62,6 +66,11 @@ class AppHandle {
     Runtime& runtime() const;
     // The opener facility; panics when it was not registered.
     Opener& opener() const;
+
+    // The user's home folder, or the Downloads folder the desktop names
+    // (~/Downloads when it names none); an error when there is no home to
+    // go by. Neither is created.
+    Result<std::filesystem::path> user_folder(UserFolder folder) const;
 
     // Ends the event loop (the Exit run event is sent) and the process with
     // `code`. Callable from any thread.

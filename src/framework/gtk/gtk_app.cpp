@@ -10,6 +10,7 @@
 
 #include "base/panic.hpp"
 #include "framework/api/command.hpp"
+#include "framework/facilities/app_folders.hpp"
 #include "framework/facilities/opener.hpp"
 #include "framework/facilities/process.hpp"
 #include "framework/gtk/asset_protocol.hpp"
@@ -228,6 +229,11 @@ Runtime& GtkApp::runtime() {
 
 Opener* GtkApp::opener() {
     return opener_.get();
+}
+
+Result<std::filesystem::path> GtkApp::user_folder(UserFolder folder) {
+    return folder == UserFolder::Downloads ? facilities::downloads_folder()
+                                           : facilities::home_folder();
 }
 
 void GtkApp::restart() {

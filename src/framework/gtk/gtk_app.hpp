@@ -34,6 +34,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     Result<WebviewWindow> build_window(const WindowSpec& spec) override;
     Runtime& runtime() override;
     Opener* opener() override;
+    Result<std::filesystem::path> user_folder(UserFolder folder) override;
     void exit(int code) override;
     void restart() override;
     [[noreturn]] void run(RunHandler handler) override;

@@ -47,6 +47,8 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     Result<WebviewWindow> build_window(const WindowSpec& spec) override;
     Runtime& runtime() override;
     Opener* opener() override;
+    // The folders a test set with set_user_folder; an error for the others.
+    Result<std::filesystem::path> user_folder(UserFolder folder) override;
     void exit(int code) override;
     void restart() override;
     // Starts the loop (see start), then serves the runtime until exit was
@@ -72,6 +74,10 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     // handler on the runtime. The call's answer appears once settled.
     std::shared_ptr<const CommandCall> invoke(const std::string& window_label, std::string command,
                                               nlohmann::json args, CallOrigin origin);
+
+    // The home or Downloads folder the program is given; none makes it an
+    // error, as when the desktop names no home.
+    void set_user_folder(UserFolder folder, std::optional<std::filesystem::path> path);
 
     // What the program did.
     std::shared_ptr<TestWindow> window(std::string_view label);
@@ -113,6 +119,7 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     int restarts_ = 0;
     std::vector<WindowSpec> built_;
     std::map<std::string, std::shared_ptr<TestWindow>, std::less<>> windows_;
+    std::map<UserFolder, std::filesystem::path> user_folders_;
 };
 
 }  // namespace corvella_shell::framework::twin
