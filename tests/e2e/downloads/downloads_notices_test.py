@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""A download from the console as the user meets it: the file lands in ~/Downloads
+under the server's name (a taken name gets a counter, a name that tries to leave the
+folder does not), the completion notice says where and opens or shows the file, and a
+transfer that breaks off leaves nothing behind and says so."""
+
+import os
+import time
+import unittest
+import urllib.parse
+
+from corvella_e2e import opener, x11
+from corvella_e2e.file_manager import RecordingFileManager
+from corvella_e2e.fixture import Fixture
+from corvella_e2e.process import start_app
+
+from downloads_pages import DOWNLOADS, DownloadPlan, attachment, main_window, wait_for_files, wait_for_notice
+
+REPORT = b"%PDF-1.4 quarterly report\n"
+
+
+class DownloadNoticesTest(unittest.TestCase):
+    def setUp(self):
+        self.fixture = Fixture()
+        self.fixture.reset()
+
+    def test_completed_downloads_land_under_free_names_and_their_notice_acts(self):
+        plan = DownloadPlan(self.fixture, {
+            "/files/report": attachment("report.pdf", REPORT.decode()),
+            "/files/climbing": attachment("../../escape.txt", "climbing\n"),
+            "/files/absolute": attachment("/etc/x", "absolute\n"),
+        })
+        report_path = os.path.join(DOWNLOADS, "report.pdf")
+        second_path = os.path.join(DOWNLOADS, "report (1).pdf")
+        with RecordingFileManager() as file_manager, start_app(language="en_US") as app:
+            window = main_window(app)
+
+            plan.start("/files/report")
+            notice = wait_for_notice("Download Complete")
+            self.assertEqual(notice.texts, ["Download Complete", f"Saved to:\n{report_path}"])
+            self.assertEqual(notice.buttons, ["OK", "Open File", "Show in Folder"])
+            self.assertEqual(x11.transient_for(notice.window), window)
+            self.assertEqual(wait_for_files(["report.pdf"])["report.pdf"], REPORT)
+            pressed = time.time()
+            notice.press("Open File")
+            self.assertEqual(opener.wait_for_call(pressed)["argv"], [report_path])
+
+            # The same name again: a counter before the extension, the first file kept.
+            plan.start("/files/report")
+            notice = wait_for_notice("Download Complete")
+            self.assertEqual(notice.texts[1], f"Saved to:\n{second_path}")
+            files = wait_for_files(["report.pdf", "report (1).pdf"])
+            self.assertEqual(files, {"report.pdf": REPORT, "report (1).pdf": REPORT})
+            pressed = time.time()
+            notice.press("Show in Folder")
+            call = file_manager.wait_for_call(pressed)
+            self.assertEqual(call["method"], "ShowItems")
+            self.assertEqual([urllib.parse.unquote(uri) for uri in call["uris"]],
+                             ["file://" + second_path])
+
+            # Names that try to leave the folder stay in it; OK does nothing further.
+            plan.start("/files/climbing", "/files/absolute")
+            for _ in range(2):
+                pressed = time.time()
+                wait_for_notice("Download Complete").press("OK")
+            files = wait_for_files(["report.pdf", "report (1).pdf", "escape.txt", "x"])
+            self.assertEqual((files["escape.txt"], files["x"]), (b"climbing\n", b"absolute\n"))
+            self.assertFalse(os.path.exists("/etc/x"))
+            self.assertEqual(sorted(os.listdir(os.path.expanduser("~"))),
+                             [".cache", ".config", ".local", "Downloads"])
+            time.sleep(1)
+            self.assertEqual([c for c in opener.calls() if c["time"] >= pressed], [])
+            self.assertEqual([c for c in file_manager.calls() if c["time"] >= pressed], [])
+
+    def test_a_transfer_that_breaks_off_leaves_no_file_and_says_so_in_chinese(self):
+        plan = DownloadPlan(self.fixture, {
+            "/files/broken": attachment("broken.bin", "B" * 200000, stop_after=50000),
+        })
+        with start_app(language="zh_CN") as app:
+            window = main_window(app)
+            plan.start("/files/broken")
+            notice = wait_for_notice("下载失败")
+            self.assertEqual(notice.texts, ["下载失败", "文件没有下载下来，请重试。"])
+            self.assertEqual(notice.buttons, ["好"])
+            self.assertEqual(x11.transient_for(notice.window), window)
+            self.assertEqual(os.listdir(DOWNLOADS), [])
+            notice.press("好")
+
+
+if __name__ == "__main__":
+    unittest.main()

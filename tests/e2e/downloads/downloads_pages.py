@@ -1,0 +1,101 @@
+"""What the downloads end-to-end tests share: a console page that downloads what the
+test plans, the Downloads folder and the download notices as the user sees them."""
+
+import json
+import os
+
+from corvella_e2e import a11y, x11
+from corvella_e2e.waits import wait_until
+
+DOWNLOADS = os.path.expanduser("~/Downloads")
+
+# The console's top page asks the fixture for the plan every 300 ms: a list of
+# rounds, each a list of addresses. Each new round's addresses start at once, each
+# in a hidden frame of its own, as a page's download links do.
+PLAN_PATH = "/fixture/download-plan"
+CONSOLE_SCRIPT = """
+(function () {
+  if (window.top !== window) return;
+  let started = 0;
+  function download(address) {
+    const frame = document.createElement("iframe");
+    frame.style.display = "none";
+    frame.src = address;
+    document.body.appendChild(frame);
+  }
+  async function poll() {
+    try {
+      const plan = await (await fetch("%s", {cache: "no-store"})).json();
+      for (; started < plan.length; started++) plan[started].forEach(download);
+    } catch (error) {}
+    setTimeout(poll, 300);
+  }
+  poll();
+})();
+""" % PLAN_PATH
+
+
+def attachment(name, body, stop_after=None):
+    """A route answering with `body` as an attachment the server names `name`."""
+    route = {
+        "body": body,
+        "content_type": "application/octet-stream",
+        "headers": {"Content-Disposition": f'attachment; filename="{name}"'},
+    }
+    if stop_after is not None:
+        route["stop_after"] = stop_after
+    return route
+
+
+class DownloadPlan:
+    """The fixture's routes and the rounds of downloads the console page starts."""
+
+    def __init__(self, fixture, routes=None):
+        self.fixture = fixture
+        self.routes = dict(routes or {})
+        self.rounds = []
+        self._publish()
+
+    def start(self, *addresses):
+        """Has the console page start these downloads at once."""
+        self.rounds.append(list(addresses))
+        self._publish()
+
+    def _publish(self):
+        routes = dict(self.routes)
+        routes[PLAN_PATH] = {"body": json.dumps(self.rounds), "content_type": "application/json"}
+        self.fixture.scenario(routes=routes, page_scripts={"console": CONSOLE_SCRIPT})
+
+
+def downloaded_files():
+    """The files in the Downloads folder, by name, with their contents."""
+    files = {}
+    for name in os.listdir(DOWNLOADS):
+        with open(os.path.join(DOWNLOADS, name), "rb") as file:
+            files[name] = file.read()
+    return files
+
+
+def wait_for_files(names, timeout=30):
+    """The Downloads folder once it holds exactly these names, each written in full
+    (nothing is left of a transfer still running)."""
+
+    def complete():
+        present = sorted(os.listdir(DOWNLOADS))
+        return present == sorted(names) and downloaded_files()
+
+    return wait_until(complete, timeout, f"the Downloads folder to hold {sorted(names)}", interval=0.25)
+
+
+def wait_for_notice(title, timeout=30):
+    """The download notice with this title once it is on screen, checked to be the only
+    dialog of the program there: notices come one at a time."""
+    dialog = a11y.wait_for_dialog(title=title, timeout=timeout)
+    showing = [d.title for d in a11y.find_dialogs()]
+    assert showing == [title], f"dialogs on screen: {showing}"
+    return dialog
+
+
+def main_window(app, timeout=40):
+    """The program's main window (titled after the console's page once it is there)."""
+    return x11.wait_for_window(pid=app.pid, title="^Corvella", timeout=timeout)
