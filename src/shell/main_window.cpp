@@ -51,12 +51,8 @@ Status setup_app(const framework::AppHandle& app) {
     return {};
 }
 
-std::optional<framework::NativeWindow> find_main_window(const framework::AppHandle& app) {
-    std::optional<framework::WebviewWindow> window = app.get_webview_window(MAIN_WINDOW_LABEL);
-    if (!window) {
-        return std::nullopt;
-    }
-    return window->native_window();
+std::optional<framework::WebviewWindow> find_main_window(const framework::AppHandle& app) {
+    return app.get_webview_window(MAIN_WINDOW_LABEL);
 }
 
 void show_main_window(const framework::AppHandle& app) {

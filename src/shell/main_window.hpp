@@ -23,8 +23,10 @@ url::Url default_remote();
 // handlers, shows it and starts the background update task.
 Status setup_app(const framework::AppHandle& app);
 
-// The main window's native window, for dialogs; nothing when it is gone.
-std::optional<framework::NativeWindow> find_main_window(const framework::AppHandle& app);
+// The main window, as the parent of dialogs (dialogs::show_dialog takes it);
+// nothing when there is none. The handle shares the window: a dialog asked
+// for after the window closed stands on its own.
+std::optional<framework::WebviewWindow> find_main_window(const framework::AppHandle& app);
 
 // Unminimizes, shows and focuses the main window, each step tried even when
 // the one before failed; does nothing when there is no main window.

@@ -125,22 +125,38 @@ std::vector<std::size_t> TestPlatform::open_dialogs() const {
     return open;
 }
 
-bool TestPlatform::answer_dialog(std::size_t index, DialogOutcome outcome) {
-    std::function<void(DialogOutcome)> done;
-    {
-        std::scoped_lock lock(mutex_);
-        if (index >= pending_.size() || !pending_[index]) {
-            return false;
-        }
-        done = std::move(pending_[index]->done);
-        pending_[index].reset();
-        dialogs_[index].outcome = outcome;
+std::optional<std::function<void(DialogOutcome)>> TestPlatform::close_dialog(
+    std::size_t index, std::optional<DialogOutcome> outcome) {
+    std::scoped_lock lock(mutex_);
+    if (index >= pending_.size() || !pending_[index]) {
+        return std::nullopt;
     }
-    main_->post([done = std::move(done), outcome = std::move(outcome)] {
+    std::function<void(DialogOutcome)> done = std::move(pending_[index]->done);
+    pending_[index].reset();
+    dialogs_[index].outcome = std::move(outcome);
+    return done;
+}
+
+bool TestPlatform::answer_dialog(std::size_t index, DialogOutcome outcome) {
+    std::optional<std::function<void(DialogOutcome)>> done = close_dialog(index, outcome);
+    if (!done) {
+        return false;
+    }
+    main_->post([done = std::move(*done), outcome = std::move(outcome)] {
         if (done) {
             done(outcome);
         }
     });
+    settle();
+    return true;
+}
+
+bool TestPlatform::drop_dialog(std::size_t index) {
+    std::optional<std::function<void(DialogOutcome)>> done = close_dialog(index, std::nullopt);
+    if (!done) {
+        return false;
+    }
+    done.reset();  // outside the lock: destroying it may wake a waiting task
     settle();
     return true;
 }

@@ -77,6 +77,10 @@ class TestPlatform final : public Platform {
     // Answers async dialog `index` (its callback runs on the main thread,
     // then the runtime settles). False when there is no such open dialog.
     bool answer_dialog(std::size_t index, DialogOutcome outcome);
+    // Drops async dialog `index` unanswered, its callback destroyed unrun, as
+    // the real platform does when the event loop ends before the dialog
+    // could be shown; then the runtime settles. False when it is not open.
+    bool drop_dialog(std::size_t index);
     // The answers synchronous dialogs get, in order; Cancel once empty.
     void queue_sync_answer(DialogOutcome outcome);
 
@@ -84,6 +88,11 @@ class TestPlatform final : public Platform {
     struct PendingDialog {
         std::function<void(DialogOutcome)> done;
     };
+
+    // Takes open dialog `index` off the open list, noting its outcome, and
+    // hands out its callback; nothing when it is not open.
+    std::optional<std::function<void(DialogOutcome)>> close_dialog(
+        std::size_t index, std::optional<DialogOutcome> outcome);
 
     std::shared_ptr<ManualMainThread> main_ = std::make_shared<ManualMainThread>();
     std::shared_ptr<Runtime> runtime_ = Runtime::manual(main_);

@@ -1,6 +1,8 @@
 // Fault points of the end-to-end fault build only: CORVELLA_TEST_FAULT names
 // where to panic ("context-thread" or "runtime-task"), CORVELLA_TEST_FAULT_MESSAGE
-// optionally what the panic says. Never linked into the program users run.
+// optionally what the panic says. CORVELLA_TEST_DIALOGS asks for message
+// dialogs once the main window is set up (see faults/dialog_requests.hpp).
+// Never linked into the program users run.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "base/panic.hpp"
 #include "framework/runtime/runtime.hpp"
 #include "shell/fault_injection.hpp"
+#include "shell/faults/dialog_requests.hpp"
 
 namespace corvella_shell::fault_injection {
 namespace {
@@ -34,6 +37,9 @@ void after_setup(const framework::AppHandle& app) {
     if (fault_requested("runtime-task")) {
         app.runtime().post(
             [message = fault_message("injected fault in a runtime task")] { panic(message); });
+    }
+    if (const char* dialogs = std::getenv("CORVELLA_TEST_DIALOGS")) {
+        ask_for_dialogs(app, parse_dialog_requests(dialogs));
     }
 }
 

@@ -104,6 +104,9 @@ TEST_F(ShellApp, ShowMainWindowUnminimizesShowsAndFocusesInThatOrder) {
               (std::vector<std::string>{"show", "unminimize", "show", "focus"}));
     EXPECT_FALSE(window->minimized());
 
+    ASSERT_TRUE(find_main_window(app->handle()).has_value());
+    EXPECT_EQ(find_main_window(app->handle())->label(), "main");
+
     // Without a main window nothing happens.
     ASSERT_TRUE(window->close().has_value());
     show_main_window(app->handle());

@@ -108,6 +108,11 @@ class Dialog:
                 return
         raise LookupError(f"no button {label!r} in the dialog (buttons: {self.buttons})")
 
+    @_quiet
+    def is_modal(self):
+        """Whether the dialog is modal: it takes all input away from its parent window."""
+        return ask(lambda: self.accessible.getState().contains(pyatspi.STATE_MODAL), False)
+
 
 @_quiet
 def press(node):
@@ -186,13 +191,15 @@ def wait_and_press(timeout=20, **criteria):
 
 
 def _window_of(accessible, pid):
-    """The X11 window of `pid` whose centre is nearest the accessible's centre."""
+    """The X11 window of `pid` that lies nearest where the accessible is and is closest
+    to its size (a dialog centred on its parent window shares the parent's centre)."""
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     centre = (box.x + box.width / 2, box.y + box.height / 2)
 
     def distance(window):
         g = x11.geometry(window)
-        return abs(g.x + g.width / 2 - centre[0]) + abs(g.y + g.height / 2 - centre[1])
+        return (abs(g.x + g.width / 2 - centre[0]) + abs(g.y + g.height / 2 - centre[1])
+                + abs(g.width - box.width) + abs(g.height - box.height))
 
     windows = x11.find_windows(pid=pid)
     return min(windows, key=distance) if windows else None
