@@ -6,6 +6,7 @@
 
 #include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
+#include "downloads/pending.hpp"
 #include "framework/api/platform.hpp"
 #include "shell/app_menu.hpp"
 #include "shell/app_version.hpp"
@@ -34,6 +35,7 @@ framework::AppBuilder assemble_application() {
         .opener()
         .process()
         .updater();
+    builder.manage(downloads::Pending{});
     builder.menu(build_menu).on_menu_event(handle_menu_event).setup([](framework::AppHandle app) {
         Status status = setup_app(app);
         if (status) {
