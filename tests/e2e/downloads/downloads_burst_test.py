@@ -5,34 +5,36 @@ downloads of one name never share a file."""
 import os
 import unittest
 
-from corvella_e2e import a11y
+from corvella_e2e import a11y, x11
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 
-from downloads_pages import DOWNLOADS, DownloadPlan, attachment, main_window, wait_for_files, wait_for_notice
+from downloads_pages import DOWNLOADS, DownloadPlan, attachment, empty_downloads, main_window, wait_for_files, wait_for_notice
 
 
 class DownloadBurstTest(unittest.TestCase):
     def setUp(self):
         self.fixture = Fixture()
         self.fixture.reset()
+        empty_downloads()
 
     def test_three_notices_that_end_together_come_one_after_another(self):
         names = ["alpha.txt", "beta.txt", "gamma.txt"]
         plan = DownloadPlan(self.fixture, {f"/files/{n}": attachment(n, n) for n in names})
         with start_app(language="en_US") as app:
-            main_window(app)
+            window = main_window(app)
             plan.start(*(f"/files/{n}" for n in names))
             wait_for_files(names)
             announced = []
             for _ in names:
                 # wait_for_notice checks that no second notice is up beside it.
-                notice = wait_for_notice("Download Complete")
-                announced.append(notice.texts[1])
+                notice = wait_for_notice(app, "Download Complete", announced)
+                self.assertEqual(x11.transient_for(notice.window), window)
+                announced.append(notice.texts[-1])
                 notice.press("OK")
-                a11y.wait_for_no_dialog()
             self.assertEqual(sorted(announced),
                              [f"Saved to:\n{os.path.join(DOWNLOADS, n)}" for n in names])
+            a11y.wait_for_no_dialog()
 
     def test_fifty_downloads_of_one_name_get_fifty_files(self):
         count = 50

@@ -14,7 +14,7 @@ from corvella_e2e.file_manager import RecordingFileManager
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 
-from downloads_pages import DOWNLOADS, DownloadPlan, attachment, main_window, wait_for_files, wait_for_notice
+from downloads_pages import DOWNLOADS, DownloadPlan, attachment, empty_downloads, main_window, wait_for_files, wait_for_notice
 
 REPORT = b"%PDF-1.4 quarterly report\n"
 
@@ -23,6 +23,7 @@ class DownloadNoticesTest(unittest.TestCase):
     def setUp(self):
         self.fixture = Fixture()
         self.fixture.reset()
+        empty_downloads()
 
     def test_completed_downloads_land_under_free_names_and_their_notice_acts(self):
         plan = DownloadPlan(self.fixture, {
@@ -36,9 +37,10 @@ class DownloadNoticesTest(unittest.TestCase):
             window = main_window(app)
 
             plan.start("/files/report")
-            notice = wait_for_notice("Download Complete")
+            notice = wait_for_notice(app, "Download Complete")
             self.assertEqual(notice.texts, ["Download Complete", f"Saved to:\n{report_path}"])
             self.assertEqual(notice.buttons, ["OK", "Open File", "Show in Folder"])
+            self.assertEqual(notice.name, "Information", "GTK names the dialog after its kind")
             self.assertEqual(x11.transient_for(notice.window), window)
             self.assertEqual(wait_for_files(["report.pdf"])["report.pdf"], REPORT)
             pressed = time.time()
@@ -47,8 +49,8 @@ class DownloadNoticesTest(unittest.TestCase):
 
             # The same name again: a counter before the extension, the first file kept.
             plan.start("/files/report")
-            notice = wait_for_notice("Download Complete")
-            self.assertEqual(notice.texts[1], f"Saved to:\n{second_path}")
+            notice = wait_for_notice(app, "Download Complete", [notice.texts[-1]])
+            self.assertEqual(notice.texts[-1], f"Saved to:\n{second_path}")
             files = wait_for_files(["report.pdf", "report (1).pdf"])
             self.assertEqual(files, {"report.pdf": REPORT, "report (1).pdf": REPORT})
             pressed = time.time()
@@ -60,9 +62,12 @@ class DownloadNoticesTest(unittest.TestCase):
 
             # Names that try to leave the folder stay in it; OK does nothing further.
             plan.start("/files/climbing", "/files/absolute")
+            answered = [notice.texts[-1]]
             for _ in range(2):
                 pressed = time.time()
-                wait_for_notice("Download Complete").press("OK")
+                notice = wait_for_notice(app, "Download Complete", answered)
+                answered.append(notice.texts[-1])
+                notice.press("OK")
             files = wait_for_files(["report.pdf", "report (1).pdf", "escape.txt", "x"])
             self.assertEqual((files["escape.txt"], files["x"]), (b"climbing\n", b"absolute\n"))
             self.assertFalse(os.path.exists("/etc/x"))
@@ -79,9 +84,10 @@ class DownloadNoticesTest(unittest.TestCase):
         with start_app(language="zh_CN") as app:
             window = main_window(app)
             plan.start("/files/broken")
-            notice = wait_for_notice("下载失败")
+            notice = wait_for_notice(app, "下载失败")
             self.assertEqual(notice.texts, ["下载失败", "文件没有下载下来，请重试。"])
             self.assertEqual(notice.buttons, ["好"])
+            self.assertEqual(notice.name, "警告", "a warning, as GTK names it in Chinese")
             self.assertEqual(x11.transient_for(notice.window), window)
             self.assertEqual(os.listdir(DOWNLOADS), [])
             notice.press("好")

@@ -67,6 +67,12 @@ class DownloadPlan:
         self.fixture.scenario(routes=routes, page_scripts={"console": CONSOLE_SCRIPT})
 
 
+def empty_downloads():
+    """Starts a test with an empty Downloads folder (the tests of one run share it)."""
+    for name in os.listdir(DOWNLOADS):
+        os.remove(os.path.join(DOWNLOADS, name))
+
+
 def downloaded_files():
     """The files in the Downloads folder, by name, with their contents."""
     files = {}
@@ -87,15 +93,39 @@ def wait_for_files(names, timeout=30):
     return wait_until(complete, timeout, f"the Downloads folder to hold {sorted(names)}", interval=0.25)
 
 
-def wait_for_notice(title, timeout=30):
-    """The download notice with this title once it is on screen, checked to be the only
-    dialog of the program there: notices come one at a time."""
-    dialog = a11y.wait_for_dialog(title=title, timeout=timeout)
-    showing = [d.title for d in a11y.find_dialogs()]
-    assert showing == [title], f"dialogs on screen: {showing}"
+def wait_for_notice(app, title, answered=(), timeout=30):
+    """The next download notice with this title: one whose message is not among the
+    `answered` ones (a dialog just answered may linger on the accessibility bus for a
+    moment). Checked to be the program's only notice on screen: they come one at a
+    time."""
+
+    def fresh():
+        return next((d for d in a11y.find_dialogs()
+                     if d.title == title and d.texts[-1:] and d.texts[-1] not in answered), None)
+
+    dialog = wait_until(fresh, timeout, f"a new notice titled {title!r}", interval=0.25)
+    mapped = windows_titled(app, lambda shown: shown == title)
+    assert mapped == [dialog.window], f"notice windows on screen: {mapped}"
     return dialog
+
+
+def windows_titled(app, title_test):
+    """The program's windows on screen whose title passes `title_test`; a window that
+    closes while it is looked at is left out."""
+    found = []
+    for window in x11.find_windows(pid=app.pid):
+        try:
+            if title_test(x11.title(window)):
+                found.append(window)
+        except RuntimeError:
+            continue
+    return found
 
 
 def main_window(app, timeout=40):
     """The program's main window (titled after the console's page once it is there)."""
-    return x11.wait_for_window(pid=app.pid, title="^Corvella", timeout=timeout)
+
+    def find():
+        return next(iter(windows_titled(app, lambda title: title.startswith("Corvella"))), None)
+
+    return wait_until(find, timeout, "the main window")
