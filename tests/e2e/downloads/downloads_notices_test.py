@@ -71,8 +71,12 @@ class DownloadNoticesTest(unittest.TestCase):
             files = wait_for_files(["report.pdf", "report (1).pdf", "escape.txt", "x"])
             self.assertEqual((files["escape.txt"], files["x"]), (b"climbing\n", b"absolute\n"))
             self.assertFalse(os.path.exists("/etc/x"))
-            self.assertEqual(sorted(os.listdir(os.path.expanduser("~"))),
-                             [".cache", ".config", ".local", "Downloads"])
+            # Nothing of theirs anywhere else in the run's folder, home included.
+            run_folder = os.path.dirname(os.path.expanduser("~"))
+            strays = [os.path.join(folder, name)
+                      for folder, _, names in os.walk(run_folder) if folder != DOWNLOADS
+                      for name in names if name in ("escape.txt", "x")]
+            self.assertEqual(strays, [])
             time.sleep(1)
             self.assertEqual([c for c in opener.calls() if c["time"] >= pressed], [])
             self.assertEqual([c for c in file_manager.calls() if c["time"] >= pressed], [])

@@ -9,7 +9,7 @@
 #include "downloads/pending.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
-#include "temp_folder.hpp"
+#include "scratch_folder.hpp"
 
 namespace corvella_shell::downloads {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "temp_folder.hpp"
+#include "scratch_folder.hpp"
 
 namespace corvella_shell::downloads {
 namespace {
