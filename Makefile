@@ -22,9 +22,12 @@ run: build
 # A test that fails is run once more before the run counts as failed: the
 # end-to-end tests drive real WebKit windows, whose web process has been seen
 # to crash inside WebKit on a loaded machine (the window then reloads its page,
-# which a test may see as a stall). A second failure still fails the run.
+# which a test may see as a stall). A second failure still fails the run, and
+# the run ends with the line "flaky: ..." naming every test that passed only
+# on its second try, so that a flake is seen rather than hidden.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
+	  status=$$?; $(CURDIR)/scripts/flaky-tests Testing/Temporary/LastTest.log; exit $$status; }
 
 clean:
 	rm -rf $(BUILD_DIR)

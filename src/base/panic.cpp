@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -90,6 +91,12 @@ bool catch_panic(const std::function<void()>& body, std::source_location locatio
         report_foreign_panic(std::nullopt, location);
     }
     return false;
+}
+
+void exit_after_main_thread_panic() {
+    constexpr int main_thread_panicked = 101;
+    std::fflush(nullptr);
+    std::_Exit(main_thread_panicked);
 }
 
 void set_current_thread_name(const std::string& name) {

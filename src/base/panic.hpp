@@ -56,6 +56,11 @@ void report_foreign_panic(std::optional<std::string> payload, std::source_locati
 bool catch_panic(const std::function<void()>& body,
                  std::source_location location = std::source_location::current());
 
+// Ends the process after a panic reached the main thread (its hook has
+// run): flushes standard output and error and exits with code 101 at once,
+// without running destructors that other threads may still depend on.
+[[noreturn]] void exit_after_main_thread_panic();
+
 // Names the calling thread for panic reports ("main", "runtime-worker", "context").
 void set_current_thread_name(const std::string& name);
 std::string current_thread_name();

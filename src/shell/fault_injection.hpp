@@ -7,6 +7,10 @@
 
 namespace corvella_shell::fault_injection {
 
+// On the main thread in start-up, before the context thread starts: a
+// panic there reaches `run` outside any job of the event loop.
+void before_context_thread();
+
 // On the context thread, before the configuration record is built.
 void on_context_thread();
 

@@ -4,6 +4,7 @@
 
 #include "base/panic.hpp"
 #include "config/service_settings.hpp"
+#include "framework/runtime/runtime.hpp"
 #include "shell/texts.hpp"
 #include "shell/ui_language.hpp"
 #include "shell/window_config.hpp"
@@ -60,9 +61,15 @@ void show_main_window(const framework::AppHandle& app) {
     if (!window) {
         return;
     }
-    (void)window->unminimize();
-    (void)window->show();
-    (void)window->set_focus();
+    // Only posted: the single-instance listener calls this from the runtime,
+    // and a runtime thread that waits for the main thread can deadlock with
+    // a main thread that waits for the runtime. Each step is tried even when
+    // the one before it failed.
+    app.runtime().post_to_main([window = *std::move(window)] {
+        (void)window.unminimize();
+        (void)window.show();
+        (void)window.set_focus();
+    });
 }
 
 }  // namespace corvella_shell

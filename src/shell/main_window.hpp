@@ -29,7 +29,9 @@ Status setup_app(const framework::AppHandle& app);
 std::optional<framework::WebviewWindow> find_main_window(const framework::AppHandle& app);
 
 // Unminimizes, shows and focuses the main window, each step tried even when
-// the one before failed; does nothing when there is no main window.
+// the one before failed; does nothing when there is no main window. The
+// steps are posted to the main thread; this returns without waiting for
+// them, from any thread.
 void show_main_window(const framework::AppHandle& app);
 
 }  // namespace corvella_shell

@@ -1,9 +1,10 @@
 #include "shell/run.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "base/diagnostic.hpp"
+#include "base/panic.hpp"
 #include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
 #include "downloads/pending.hpp"
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int EXIT_BUILD_FAILED = 1;
 constexpr int EXIT_CONTEXT_PANICKED = 101;
+// The area prefix of start-up's lines on standard error.
+constexpr const char* STARTUP_AREA = "startup";
 
 }  // namespace
 
@@ -63,34 +66,44 @@ framework::Context build_context_or_exit() {
         context = config::framework_context(record);
     });
     if (!completed || !context) {
-        std::fputs("corvella: building the application context panicked\n", stderr);
-        std::fflush(stderr);
+        write_diagnostic(STARTUP_AREA, "building the application context panicked");
         std::exit(EXIT_CONTEXT_PANICKED);
     }
     return *std::move(context);
 }
 
-}  // namespace
-
-void run() {
-    install_startup_panic_hook([](const std::string& text) { show_startup_error(text); });
+[[noreturn]] void start_and_run_loop() {
     // The platform belongs to the thread that first asks for it: make that the
     // main thread, before any other thread could panic and ask.
     (void)framework::platform();
 
     framework::AppBuilder builder = assemble_application();
+    fault_injection::before_context_thread();
     framework::Context context = build_context_or_exit();
 
     Result<framework::App> app = builder.build(std::move(context));
     if (!app) {
         // Also on standard error: without a display the dialog cannot appear.
-        std::fputs(("corvella: " + app.error().display() + "\n").c_str(), stderr);
+        write_diagnostic(STARTUP_AREA, app.error().display());
         show_startup_error(app.error().display());
         std::exit(EXIT_BUILD_FAILED);
     }
     app->run([](framework::AppHandle handle, const framework::RunEvent& event) {
         handle_run_event(handle, event);
     });
+}
+
+}  // namespace
+
+void run() {
+    set_current_thread_name("main");
+    install_startup_panic_hook([](const std::string& text) { show_startup_error(text); });
+    // start_and_run_loop never returns, so only a panic on this thread outside
+    // the loop's jobs (no context thread, say) gets past it. Its hook has run
+    // and shown the dialog; the process ends as a panicking main thread does,
+    // not through std::terminate.
+    (void)catch_panic(start_and_run_loop);
+    exit_after_main_thread_panic();
 }
 
 }  // namespace corvella_shell

@@ -99,7 +99,15 @@
         configurable: false
       });
     } catch (ignored) {
-      window.print = replacement;
+      // The page fixed its own print before this script ran. A plain
+      // assignment is the last try; in strict mode it throws when the
+      // property is read-only, and printing is not worth losing the rest
+      // of this script for.
+      try {
+        window.print = replacement;
+      } catch (alsoIgnored) {
+        // The page keeps its own print.
+      }
     }
   }
 

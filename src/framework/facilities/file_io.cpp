@@ -35,8 +35,15 @@ Status write_all(int fd, std::string_view content, const std::filesystem::path& 
 }  // namespace
 
 std::optional<std::string> read_file(const std::filesystem::path& file, std::size_t limit) {
-    UniqueFd in(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer for ever. O_NOFOLLOW: the file itself, not what a link at its
+    // place points to. Only a regular file is read.
+    UniqueFd in(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!in.valid()) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
     return read_to_end(limit, [&in](char* buffer, std::size_t size) {

@@ -11,7 +11,9 @@
 
 namespace corvella_shell::framework::facilities {
 
-// The whole file, or nothing when it cannot be read or exceeds `limit` bytes.
+// The whole file, or nothing when it cannot be read, exceeds `limit` bytes
+// or is not a regular file (a link, a FIFO, a device, a folder). Never
+// blocks on a FIFO.
 std::optional<std::string> read_file(const std::filesystem::path& file,
                                      std::size_t limit = std::size_t{16} << 20);
 

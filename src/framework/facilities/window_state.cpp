@@ -14,6 +14,8 @@ using nlohmann::json;
 
 // Window sizes beyond this are not a real screen: treat the entry as damage.
 constexpr int max_extent = 100000;
+// A few windows' geometry takes some hundred bytes; a larger file is not ours.
+constexpr std::size_t max_file_bytes = std::size_t{64} << 10;
 
 std::optional<int> int_field(const json& entry, const char* key) {
     const auto found = entry.find(key);
@@ -80,17 +82,24 @@ Result<std::filesystem::path> WindowStateStore::default_file(std::string_view id
     return *folder / file_name;
 }
 
-void WindowStateStore::load() {
-    std::map<std::string, WindowGeometry, std::less<>> loaded;
-    if (std::optional<std::string> text = read_file(file_)) {
-        const json document = json::parse(*text, nullptr, /*allow_exceptions=*/false);
-        if (document.is_object()) {
-            for (const auto& [label, entry] : document.items()) {
-                if (auto geometry = read_entry(entry); geometry && tracks(label)) {
-                    loaded.emplace(label, *geometry);
-                }
+WindowStates parse_window_states(std::string_view text) {
+    WindowStates states;
+    const json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (document.is_object()) {
+        for (const auto& [label, entry] : document.items()) {
+            if (auto geometry = read_entry(entry)) {
+                states.emplace(label, *geometry);
             }
         }
+    }
+    return states;
+}
+
+void WindowStateStore::load() {
+    WindowStates loaded;
+    if (std::optional<std::string> text = read_file(file_, max_file_bytes)) {
+        loaded = parse_window_states(*text);
+        std::erase_if(loaded, [this](const auto& state) { return !tracks(state.first); });
     }
     std::scoped_lock lock(mutex_);
     windows_ = std::move(loaded);

@@ -41,6 +41,11 @@ struct WindowGeometry {
 };
 
 using LabelFilter = std::function<bool(std::string_view label)>;
+using WindowStates = std::map<std::string, WindowGeometry, std::less<>>;
+
+// The well-formed entries of a state file's text; nothing for a text that
+// is not a JSON object. A pure function, for the fuzzer.
+WindowStates parse_window_states(std::string_view text);
 
 class WindowStateStore {
   public:
@@ -52,7 +57,8 @@ class WindowStateStore {
                                                       std::string_view file_name);
 
     // Replaces what is remembered by the file's content (nothing when the
-    // file is missing or corrupt). Never fails.
+    // file is missing, corrupt, larger than 64 KiB or not a regular file).
+    // Never fails and never blocks.
     void load();
 
     bool tracks(std::string_view label) const;
@@ -73,7 +79,7 @@ class WindowStateStore {
     std::uint32_t flags_;
     LabelFilter filter_;
     mutable std::mutex mutex_;
-    std::map<std::string, WindowGeometry, std::less<>> windows_;
+    WindowStates windows_;
 };
 
 }  // namespace corvella_shell::framework::facilities

@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -37,11 +38,55 @@ void set_default_icon(const WindowIcon& icon) {
 
 }  // namespace
 
+namespace {
+
+bool registers_single_instance(const AppSpec& spec) {
+    return std::ranges::any_of(spec.facilities, [](const Facility& facility) {
+        return std::holds_alternative<SingleInstanceFacility>(facility);
+    });
+}
+
+// Claims the single instance when the application registered it (null when
+// not). A second launch hands its arguments to the running instance and ends
+// here with exit code 0.
+Result<std::unique_ptr<facilities::InstanceListener>> claim_instance(const AppSpec& spec,
+                                                                     std::string_view identifier) {
+    if (!registers_single_instance(spec)) {
+        return nullptr;
+    }
+    Result<std::filesystem::path> socket = facilities::single_instance_socket(identifier);
+    if (!socket) {
+        return std::unexpected(socket.error());
+    }
+    Result<facilities::LaunchMessage> launch = facilities::current_launch();
+    if (!launch) {
+        return std::unexpected(launch.error());
+    }
+    Result<facilities::InstanceClaim> claim = facilities::claim_single_instance(*socket, *launch);
+    if (!claim) {
+        return std::unexpected(claim.error());
+    }
+    if (std::holds_alternative<facilities::AnotherInstanceRuns>(*claim)) {
+        facilities::exit_process(0);
+    }
+    return std::move(std::get<std::unique_ptr<facilities::InstanceListener>>(*claim));
+}
+
+}  // namespace
+
 Result<std::shared_ptr<AppCore>> GtkPlatform::build_app(AppSpec spec, Context context) {
+    // Before the display: a second launch must reach the running instance
+    // (and end with 0) even where it could not open a window itself.
+    Result<std::unique_ptr<facilities::InstanceListener>> instance =
+        claim_instance(spec, context.identifier);
+    if (!instance) {
+        return std::unexpected(instance.error());
+    }
     if (Status display = ensure_display(); !display) {
         return std::unexpected(display.error());
     }
-    Result<std::shared_ptr<GtkApp>> app = GtkApp::create(std::move(spec), std::move(context));
+    Result<std::shared_ptr<GtkApp>> app =
+        GtkApp::create(std::move(spec), std::move(context), std::move(*instance));
     if (!app) {
         return std::unexpected(app.error());
     }
@@ -72,13 +117,19 @@ void follow_preferred_languages(WebKitWebContext* web_context) {
 
 }  // namespace
 
-GtkApp::GtkApp(AppSpec spec, Context context)
-    : spec_(std::move(spec)), context_(std::move(context)) {}
+GtkApp::GtkApp(AppSpec spec, Context context,
+               std::unique_ptr<facilities::InstanceListener> instance_listener)
+    : spec_(std::move(spec)),
+      context_(std::move(context)),
+      instance_listener_(std::move(instance_listener)) {}
 
 GtkApp::~GtkApp() = default;
 
-Result<std::shared_ptr<GtkApp>> GtkApp::create(AppSpec spec, Context context) {
-    std::shared_ptr<GtkApp> app(new GtkApp(std::move(spec), std::move(context)));
+Result<std::shared_ptr<GtkApp>> GtkApp::create(
+    AppSpec spec, Context context,
+    std::unique_ptr<facilities::InstanceListener> instance_listener) {
+    std::shared_ptr<GtkApp> app(
+        new GtkApp(std::move(spec), std::move(context), std::move(instance_listener)));
     if (Status ready = app->initialise(); !ready) {
         return std::unexpected(ready.error());
     }
@@ -114,7 +165,8 @@ Status GtkApp::initialise() {
 
 Status GtkApp::initialise_facility(const Facility& facility) {
     if (const auto* single = std::get_if<SingleInstanceFacility>(&facility)) {
-        return claim_single_instance(*single);
+        serve_later_launches(*single);
+        return {};
     }
     if (const auto* state = std::get_if<WindowStateFacility>(&facility)) {
         Result<std::filesystem::path> file =
@@ -137,25 +189,12 @@ Status GtkApp::initialise_facility(const Facility& facility) {
     return {};
 }
 
-// Runs while the application is built, before any window: a second launch
-// hands its arguments to the running instance and ends here with 0.
-Status GtkApp::claim_single_instance(const SingleInstanceFacility& settings) {
-    Result<std::filesystem::path> socket = facilities::single_instance_socket(context_.identifier);
-    if (!socket) {
-        return std::unexpected(socket.error());
+// The instance was claimed before the display was opened (see build_app);
+// from here on later launches reach the callback on the runtime.
+void GtkApp::serve_later_launches(const SingleInstanceFacility& settings) {
+    if (!instance_listener_) {
+        return;
     }
-    Result<facilities::LaunchMessage> launch = facilities::current_launch();
-    if (!launch) {
-        return std::unexpected(launch.error());
-    }
-    Result<facilities::InstanceClaim> claim = facilities::claim_single_instance(*socket, *launch);
-    if (!claim) {
-        return std::unexpected(claim.error());
-    }
-    if (std::holds_alternative<facilities::AnotherInstanceRuns>(*claim)) {
-        facilities::exit_process(0);
-    }
-    instance_listener_ = std::move(std::get<std::unique_ptr<facilities::InstanceListener>>(*claim));
     std::weak_ptr<GtkApp> weak = weak_from_this();
     instance_listener_->start(*runtime_, [weak, callback = settings.on_second_instance](
                                              facilities::LaunchMessage message) {
@@ -164,7 +203,6 @@ Status GtkApp::claim_single_instance(const SingleInstanceFacility& settings) {
             callback(app->handle(), std::move(message.argv), std::move(message.cwd));
         }
     });
-    return {};
 }
 
 void GtkApp::save_window_state() {

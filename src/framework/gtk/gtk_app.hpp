@@ -25,8 +25,11 @@ class GtkWindowCore;
 
 class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp> {
   public:
-    // Main thread; GTK must be initialised.
-    static Result<std::shared_ptr<GtkApp>> create(AppSpec spec, Context context);
+    // Main thread; GTK must be initialised. `instance_listener` is the
+    // claimed single instance when that facility is registered.
+    static Result<std::shared_ptr<GtkApp>> create(
+        AppSpec spec, Context context,
+        std::unique_ptr<facilities::InstanceListener> instance_listener);
     ~GtkApp() override;
 
     std::optional<WebviewWindow> get_webview_window(std::string_view label) override;
@@ -56,10 +59,11 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     void window_destroyed(const std::string& label);
 
   private:
-    GtkApp(AppSpec spec, Context context);
+    GtkApp(AppSpec spec, Context context,
+           std::unique_ptr<facilities::InstanceListener> instance_listener);
     Status initialise();
     Status initialise_facility(const Facility& facility);
-    Status claim_single_instance(const SingleInstanceFacility& settings);
+    void serve_later_launches(const SingleInstanceFacility& settings);
     // Remembers every tracked window's geometry and writes the file.
     void save_window_state();
     void send(const RunEvent& event);

@@ -1,16 +1,12 @@
 #include "framework/runtime/main_thread.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "base/panic.hpp"
 
 namespace corvella_shell::framework {
 
 void run_main_job(MainJob& job) {
     if (!catch_panic([&job] { job(); })) {
-        std::fflush(nullptr);
-        std::_Exit(101);
+        exit_after_main_thread_panic();
     }
 }
 

@@ -1,8 +1,8 @@
 // Fault points of the end-to-end fault build only: CORVELLA_TEST_FAULT names
-// where to panic ("context-thread" or "runtime-task"), CORVELLA_TEST_FAULT_MESSAGE
-// optionally what the panic says. CORVELLA_TEST_DIALOGS asks for message
-// dialogs once the main window is set up (see faults/dialog_requests.hpp).
-// Never linked into the program users run.
+// where to panic ("main-thread", "context-thread" or "runtime-task"),
+// CORVELLA_TEST_FAULT_MESSAGE optionally what the panic says.
+// CORVELLA_TEST_DIALOGS asks for message dialogs once the main window is set
+// up (see faults/dialog_requests.hpp). Never linked into the program users run.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -27,6 +27,12 @@ std::string fault_message(std::string fallback) {
 
 }  // namespace
 
+void before_context_thread() {
+    if (fault_requested("main-thread")) {
+        panic(fault_message("injected fault on the main thread"));
+    }
+}
+
 void on_context_thread() {
     if (fault_requested("context-thread")) {
         panic(fault_message("injected fault on the context thread"));
@@ -35,8 +41,13 @@ void on_context_thread() {
 
 void after_setup(const framework::AppHandle& app) {
     if (fault_requested("runtime-task")) {
-        app.runtime().post(
-            [message = fault_message("injected fault in a runtime task")] { panic(message); });
+        // Started from a main-thread job, which runs only inside the event
+        // loop: the task's panic then always finds a loop to show its dialog
+        // (a panic off the main thread while no loop runs shows none).
+        app.runtime().post_to_main(
+            [app, message = fault_message("injected fault in a runtime task")] {
+                app.runtime().post([message] { panic(message); });
+            });
     }
     if (const char* dialogs = std::getenv("CORVELLA_TEST_DIALOGS")) {
         ask_for_dialogs(app, parse_dialog_requests(dialogs));

@@ -3,6 +3,8 @@
 
 namespace corvella_shell::fault_injection {
 
+void before_context_thread() {}
+
 void on_context_thread() {}
 
 void after_setup(const framework::AppHandle& /*app*/) {}

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """The GTK application's facilities on real windows, through the smoke program: a
-second launch hands its arguments to the running instance and ends with 0; the main
-window's geometry is saved at exit and restored before the window is first shown; a
-corrupt state file means the builder's defaults."""
+second launch hands its arguments to the running instance and ends with 0; the opener
+that the application hands out runs the desktop's xdg-open; the main window's geometry
+is saved at exit and restored before the window is first shown; a corrupt state file
+means the builder's defaults."""
 
 import json
 import os
 import sys
+import time
 import unittest
 
-from corvella_e2e import a11y, x11
+from corvella_e2e import a11y, opener, x11
 from corvella_e2e.process import start_app
 
 SMOKE = "corvella_framework_smoke"
@@ -49,6 +51,16 @@ class SingleInstanceTest(unittest.TestCase):
             first.wait_for_output("SMOKE second_launch_arguments=3\n")
             dialog.press("Continue")
             self.assertEqual(first.wait(20), 0)
+
+
+class OpenerTest(unittest.TestCase):
+    def test_the_application_hands_out_its_opener_which_runs_xdg_open(self):
+        address = "https://foreign.test/page?from=smoke#part"
+        started = time.time()
+        with start_app("--skip-dialog", "--open", address, target=SMOKE, name="opener") as program:
+            self.assertEqual(program.wait(40), 0, program.stderr())
+            self.assertIn(f"SMOKE opened={address}\n", program.stdout())
+        self.assertEqual(opener.wait_for_call(since=started)["argv"], [address])
 
 
 class WindowStateTest(unittest.TestCase):

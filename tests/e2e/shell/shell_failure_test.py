@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Start-up failures: a build error (no display) ends with exit code 1, a panic on the
-context thread with one line on standard error and exit code 101, and a panic in a
-runtime task shows the start-up failure dialog while the program keeps running. The
-dialog is read and answered through AT-SPI, in English and simplified Chinese, in both
-variants; its first button runs xdg-open with its page, Close runs nothing."""
+context thread with one line on standard error and exit code 101, a panic on the main
+thread before the loop with the start-up failure dialog and exit code 101, and a panic
+in a runtime task shows that dialog while the program keeps running. The dialog is read
+and answered through AT-SPI, in English and simplified Chinese, in both variants; its
+first button runs xdg-open with its page, Close runs nothing."""
 
 import time
 import unittest
@@ -33,23 +34,46 @@ WEBVIEW2 = {
 }
 
 
+def startup_lines(app):
+    """The program's own start-up lines on standard error."""
+    return [line for line in app.stderr().splitlines() if line.startswith("[startup]")]
+
+
 class StartupFailureTest(unittest.TestCase):
     def setUp(self):
         Fixture().reset()
 
-    def test_a_build_error_without_a_display_ends_with_exit_code_1(self):
-        with start_app(language="en_US", env={"DISPLAY": None, "WAYLAND_DISPLAY": None}) as app:
-            self.assertEqual(app.wait(30), 1)
-            self.assertIn("cannot open display", app.stderr())
+    def test_a_build_error_without_a_display_ends_with_exit_code_1_and_one_line(self):
+        cases = [
+            (None, "[startup] cannot open display: (DISPLAY is not set)"),
+            # A line break in the error text does not break the report's line.
+            (":97\nelsewhere", "[startup] cannot open display: :97\\nelsewhere"),
+        ]
+        for display, line in cases:
+            with self.subTest(display=display):
+                with start_app(language="en_US", env={"DISPLAY": display, "WAYLAND_DISPLAY": None},
+                               name="no-display") as app:
+                    self.assertEqual(app.wait(30), 1)
+                    self.assertEqual(startup_lines(app), [line])
 
     def test_a_panic_while_building_the_context_ends_with_exit_code_101(self):
         with start_app(language="en_US", target=FAULT_BUILD,
                        env={"CORVELLA_TEST_FAULT": "context-thread"}) as app:
             self.assertEqual(app.wait(30), 101)
-            lines = app.stderr().splitlines()
-            self.assertEqual(sum("building the application context panicked" in line
-                                 for line in lines), 1, lines)
-            self.assertTrue(any("injected fault on the context thread" in line for line in lines))
+            self.assertEqual(startup_lines(app), ["[startup] building the application context panicked"])
+            self.assertIn("thread 'context' panicked at ", app.stderr())
+            self.assertIn("injected fault on the context thread", app.stderr())
+
+    def test_a_panic_on_the_main_thread_in_start_up_shows_the_dialog_and_ends_with_101(self):
+        with start_app(language="en_US", target=FAULT_BUILD,
+                       env={"CORVELLA_TEST_FAULT": "main-thread"}) as app:
+            dialog = a11y.wait_for_dialog(title="Corvella", timeout=30)
+            self.assertTrue(dialog.texts[1].endswith(":\ninjected fault on the main thread" +
+                                                     GENERIC["en_US"][0].split("{error}")[1]))
+            dialog.press("Close")
+            # Not SIGABRT from std::terminate: the exit of a panicking main thread.
+            self.assertEqual(app.wait(20), 101)
+            self.assertIn("thread 'main' panicked at ", app.stderr())
 
     def test_a_panic_in_a_runtime_task_shows_the_failure_dialog_and_the_program_goes_on(self):
         cases = [

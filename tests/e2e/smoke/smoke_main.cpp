@@ -15,18 +15,22 @@
 // built, 3 when the page did not finish within 30 seconds.
 //
 // Options: --skip-dialog (exit without the dialog, for runs without an
-// AT-SPI reader).
+// AT-SPI reader); --open <address> (once the window is built, open the
+// address through the application's opener facility and print
+// "opened=<address>", or "open_error=<text>").
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "framework/api/app.hpp"
 #include "framework/api/dialog.hpp"
+#include "framework/api/facilities.hpp"
 #include "framework/api/window.hpp"
 #include "smoke_pages.hpp"
 #include "url/url.hpp"
@@ -179,7 +183,35 @@ bool handle_command(const CommandRequest& request, Responder& responder, bool sk
     return false;
 }
 
-int run(bool skip_dialog) {
+struct Options {
+    bool skip_dialog = false;
+    std::optional<std::string> open_address;
+};
+
+Options parse_options(int argc, char** argv) {
+    Options options;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--skip-dialog") == 0) {
+            options.skip_dialog = true;
+        } else if (std::strcmp(argv[index], "--open") == 0 && index + 1 < argc) {
+            options.open_address = argv[++index];
+        }
+    }
+    return options;
+}
+
+// Reaches the opener through the application handle, as the program's own
+// code does.
+void open_through_opener(const AppHandle& app, const std::string& address) {
+    if (Status opened = app.opener().open_url(address); !opened) {
+        print_line("open_error=" + opened.error().display());
+        return;
+    }
+    print_line("opened=" + address);
+}
+
+int run(const Options& options) {
+    const bool skip_dialog = options.skip_dialog;
     Context context;
     context.identifier = "org.example.corvella-smoke";
     context.content_security_policy = std::string(POLICY);
@@ -203,7 +235,7 @@ int run(bool skip_dialog) {
             .on_page_command([skip_dialog](const CommandRequest& request, Responder& responder) {
                 return handle_command(request, responder, skip_dialog);
             })
-            .setup([skip_dialog](AppHandle handle) -> Status {
+            .setup([skip_dialog, open_address = options.open_address](AppHandle handle) -> Status {
                 Result<WebviewWindow> window =
                     WebviewWindowBuilder(handle, "main", WindowContent::app_asset("index.html"))
                         .title("Corvella smoke")
@@ -217,6 +249,9 @@ int run(bool skip_dialog) {
                         .build();
                 if (!window) {
                     return std::unexpected(window.error());
+                }
+                if (open_address) {
+                    open_through_opener(handle, *open_address);
                 }
                 std::thread([] {
                     std::this_thread::sleep_for(std::chrono::seconds(DONE_TIMEOUT_SECONDS));
@@ -237,6 +272,5 @@ int run(bool skip_dialog) {
 }  // namespace corvella_shell::smoke
 
 int main(int argc, char** argv) {
-    bool skip_dialog = argc > 1 && std::strcmp(argv[1], "--skip-dialog") == 0;
-    return corvella_shell::smoke::run(skip_dialog);
+    return corvella_shell::smoke::run(corvella_shell::smoke::parse_options(argc, argv));
 }

@@ -98,11 +98,17 @@ TEST_F(ShellApp, ConfigureWindowAddsItsScriptAfterTheCallersAndKeepsTheRest) {
     EXPECT_TRUE(spec.zoom_hotkeys_enabled);
 }
 
-TEST_F(ShellApp, ShowMainWindowUnminimizesShowsAndFocusesInThatOrder) {
+TEST_F(ShellApp, ShowMainWindowPostsUnminimizeShowAndFocusToTheMainThreadAndReturns) {
     auto app = start();
     auto window = app->window("main");
     window->set_minimized(true);
-    show_main_window(app->handle());
+    // From a runtime thread, as the single-instance listener calls it: it
+    // returns while the main thread is busy elsewhere and has done nothing.
+    std::thread listener([&app] { show_main_window(app->handle()); });
+    listener.join();
+    EXPECT_EQ(window->operations(), std::vector<std::string>{"show"});
+
+    twin.settle();
     EXPECT_EQ(window->operations(),
               (std::vector<std::string>{"show", "unminimize", "show", "focus"}));
     EXPECT_FALSE(window->minimized());
@@ -113,6 +119,7 @@ TEST_F(ShellApp, ShowMainWindowUnminimizesShowsAndFocusesInThatOrder) {
     // Without a main window nothing happens.
     ASSERT_TRUE(window->close().has_value());
     show_main_window(app->handle());
+    twin.settle();
     EXPECT_FALSE(find_main_window(app->handle()).has_value());
 }
 
@@ -140,6 +147,7 @@ TEST_F(ShellApp, OnlyAReopenWithoutVisibleWindowsBringsTheMainWindowForward) {
     EXPECT_FALSE(app->exit_code().has_value());
 
     app->reopen(false);
+    twin.settle();
     EXPECT_EQ(window->focus_count(), 1);
 }
 

@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 
 const TEMPLATE_PATH = process.env.START_SCRIPT_TEMPLATE ||
-    path.join(__dirname, "..", "..", "..", "src", "lib", "start_script.js");
+    path.join(__dirname, "..", "..", "..", "src", "shell", "start_script.js");
 const TEMPLATE = fs.readFileSync(TEMPLATE_PATH, "utf8");
 const BRIDGE = /var BRIDGE = "([^"]+)";/.exec(TEMPLATE)[1];
 
@@ -80,7 +80,8 @@ function nativeFunction(impl) {
 
 // One simulated document. Options: href, remote, platform, top (false for a
 // sub-frame), entry (the loaded entry src, null for none), bridge, print,
-// respond (fetch answer per call).
+// printDescriptor (print defined with this descriptor instead), respond
+// (fetch answer per call).
 function page(options = {}) {
   const clock = new Clock();
   const href = options.href || "https://corvella.test/orders?tab=1";
@@ -118,6 +119,7 @@ function page(options = {}) {
   window.top = options.top === false ? {} : window;
   if (options.bridge) window[BRIDGE] = options.bridge;
   if (options.print) window.print = options.print;
+  if (options.printDescriptor) Object.defineProperty(window, "print", options.printDescriptor);
   const fetches = [];
   const respond = options.respond || (() => Promise.resolve(htmlResponse(rootPage(entry))));
   const fetch = (resource, init) => {
@@ -241,6 +243,25 @@ test("the print replacement is installed only on macos in the top window", () =>
   const pagePrint = () => "framework";
   assert.equal(page({ platform: "linux", print: pagePrint }).window.print, pagePrint);
   assert.equal(page({ platform: "macos", top: false, print: pagePrint }).window.print, pagePrint);
+});
+
+test("a print the page fixed beforehand never stops the script", () => {
+  const pagePrint = () => "page's own";
+  const replacement = (p) => Object.getOwnPropertyDescriptor(p.window, "print").value;
+  const cases = [
+    // Not configurable but writable: the replacement is assigned plainly.
+    { writable: true, expect: (p) => assert.equal(replacement(p).name, "print") },
+    // Neither: the page keeps its own print.
+    { writable: false, expect: (p) => assert.equal(p.window.print, pagePrint) },
+  ];
+  for (const { writable, expect } of cases) {
+    const p = page({
+      platform: "macos",
+      printDescriptor: { value: pagePrint, writable, configurable: false, enumerable: true },
+    });
+    expect(p);
+    assert.equal(typeof p.window.__CORVELLA_SHELL_WEB_UPDATE__.check, "function", `writable ${writable}`);
+  }
 });
 
 test("without a native print the replacement prints through a hidden frame and removes it", () => {

@@ -1,9 +1,14 @@
 #include "framework/facilities/window_state.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "framework/api/facilities.hpp"
 #include "framework/facilities/file_io.hpp"
@@ -97,6 +102,48 @@ TEST_F(WindowStateTest, MissingOrDamagedFileMeansDefaults) {
     WindowStateStore intact = store();
     intact.load();
     EXPECT_EQ(intact.find("main"), geometry);
+}
+
+// Loads on another thread, so that a load that blocks (on a FIFO) fails the
+// test instead of hanging it; a writer then ends the blocked open.
+void load_within_deadline(WindowStateStore& store, const std::filesystem::path& file) {
+    std::future<void> loading = std::async(std::launch::async, [&store] { store.load(); });
+    if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "loading " << file << " blocked";
+        // A writer that comes and goes: the blocked open returns, and the
+        // read after it finds the end of the data.
+        const int writer = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) {
+            close(writer);
+        }
+        loading.wait();
+    }
+}
+
+TEST_F(WindowStateTest, OnlyARegularFileOfAtMost64KiBIsRead) {
+    std::filesystem::create_directories(file.parent_path());
+    const std::filesystem::path elsewhere = folder.path() / "elsewhere.json";
+    std::ofstream(elsewhere) << valid;
+    const std::string at_limit = valid + std::string((64 << 10) - valid.size(), ' ');
+    const struct {
+        const char* what;
+        std::function<void()> place;
+        bool loads;
+    } cases[] = {
+        {"exactly 64 KiB", [&] { write(at_limit); }, true},
+        {"one byte more", [&] { write(at_limit + " "); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false},
+        {"a link to a valid file", [&] { std::filesystem::create_symlink(elsewhere, file); },
+         false},
+        {"a folder", [&] { std::filesystem::create_directory(file); }, false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(file);
+        c.place();
+        WindowStateStore loading = store();
+        load_within_deadline(loading, file);
+        EXPECT_EQ(loading.find("main").has_value(), c.loads) << c.what;
+    }
 }
 
 TEST_F(WindowStateTest, ADamagedEntrySpoilsOnlyItself) {

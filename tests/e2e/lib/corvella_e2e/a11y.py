@@ -191,8 +191,10 @@ def wait_and_press(timeout=20, **criteria):
 
 
 def _window_of(accessible, pid):
-    """The X11 window of `pid` that lies nearest where the accessible is and is closest
-    to its size (a dialog centred on its parent window shares the parent's centre)."""
+    """The X11 window of `pid` nearest the accessible in place and size.
+
+    The size counts as well as the centre: a dialog centred on the screen shares its
+    centre with a centred main window, and the centre alone would pick either."""
     box = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     centre = (box.x + box.width / 2, box.y + box.height / 2)
 
