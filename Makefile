@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test package clean
 
 all: build
 
@@ -26,8 +26,19 @@ run: build
 # the run ends with the line "flaky: ..." naming every test that passed only
 # on its second try, so that a flake is seen rather than hidden.
 test: build
-	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
+	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) --repeat until-pass:2 -LE '^package$$'; \
 	  status=$$?; $(CURDIR)/scripts/flaky-tests Testing/Temporary/LastTest.log; exit $$status; }
+
+# The installation packages, corvella-shell_<version>_amd64.deb and
+# corvella-shell-<version>-<release>.x86_64.rpm, in $(BUILD_DIR)/packages,
+# then their checks (CTest label "package": file lists, control data, the
+# desktop entry, lintian). The packaging tools are installed here only, so
+# `make test` does not need them; it leaves the package checks out.
+package: configure
+	scripts/install-deps packaging
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvella
+	cd $(BUILD_DIR) && cpack
+	cd $(BUILD_DIR) && ctest --output-on-failure -L '^package$$'
 
 clean:
 	rm -rf $(BUILD_DIR)

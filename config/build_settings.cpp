@@ -34,7 +34,7 @@ PackagingSettings packaging_settings() {
                        .window_position = std::nullopt},
         .ios_minimum_system_version = "15.0",
         .android_minimum_sdk = 24,
-        .rpm_release = "1",
+        .rpm_release = CORVELLA_RPM_RELEASE,
         .webview_runtime_install = WebViewRuntimeInstall::DownloadBootstrapper,
         .webview_runtime_install_silent = true,
     };
@@ -44,9 +44,9 @@ PackagingSettings packaging_settings() {
 
 BuildSettings make_build_settings() {
     BuildSettings settings{
-        .identifier = "org.example.corvella-shell",
-        .product_name = "Corvella",
-        .executable_name = "corvella",
+        .identifier = CORVELLA_IDENTIFIER,
+        .product_name = CORVELLA_PRODUCT_NAME,
+        .executable_name = CORVELLA_EXECUTABLE_NAME,
         .version = CORVELLA_VERSION,
         .content_security_policy = content_security_policy,
         .development_content_security_policy = std::nullopt,

@@ -10,11 +10,11 @@ PackageDetails make_package_details(std::string_view version_text) {
         panic(version.error().message);
     }
     return PackageDetails{
-        .name = "Corvella",
+        .name = CORVELLA_PRODUCT_NAME,
         .version = std::move(*version),
         .authors = "",
-        .description = "Corvella桌面端（macOS / Windows）",
-        .package_name = "corvella-shell",
+        .description = CORVELLA_PACKAGE_DESCRIPTION,
+        .package_name = CORVELLA_PACKAGE_NAME,
     };
 }
 

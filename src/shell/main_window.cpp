@@ -5,6 +5,7 @@
 #include "base/panic.hpp"
 #include "config/service_settings.hpp"
 #include "framework/runtime/runtime.hpp"
+#include "panels/panel_delegate.hpp"
 #include "shell/texts.hpp"
 #include "shell/ui_language.hpp"
 #include "shell/window_config.hpp"
@@ -45,6 +46,8 @@ Status setup_app(const framework::AppHandle& app) {
     if (!window) {
         return std::unexpected(window.error());
     }
+    // Without them the window still works, with the engine's own panels.
+    (void)panels::install_panel_delegate(*window);
     // Shown only now, with the start script and handlers in place.
     if (Status shown = window->show(); !shown) {
         return shown;

@@ -2,8 +2,8 @@
 // The platform behind the framework interfaces. Exactly one implementation
 // is linked into a program: the GTK one (corvella_framework_gtk) into the
 // executable, the in-process twin (corvella_framework_testing) into unit
-// tests. Code above the framework uses the interfaces in app.hpp, window.hpp
-// and dialog.hpp; the main-thread queries below serve the runtime and the
+// tests. Code above the framework uses the interfaces in app.hpp, window.hpp,
+// dialog.hpp and ui_delegate.hpp; the main-thread queries below serve the runtime and the
 // start-up failure dialog.
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
 #include "framework/api/dialog.hpp"
+#include "framework/api/ui_delegate.hpp"
 
 namespace corvella_shell::framework {
 
@@ -38,6 +39,11 @@ class Platform {
     virtual DialogOutcome show_message_dialog_sync(const MessageDialog& dialog) = 0;
     virtual void show_message_dialog(MessageDialog dialog, std::optional<WebviewWindow> parent,
                                      std::function<void(DialogOutcome)> done) = 0;
+
+    // See run_modal_alert and shared_print_settings (ui_delegate.hpp).
+    virtual ModalAlertResult run_modal_alert(const ModalAlert& alert,
+                                             const WebviewWindow* over) = 0;
+    virtual PrintSettings shared_print_settings() const = 0;
 };
 
 // The linked implementation's platform; created on first use.

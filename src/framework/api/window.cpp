@@ -1,10 +1,44 @@
 #include "framework/api/window.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdio>
+
 #include "framework/api/app.hpp"
 #include "framework/api/protocol.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::framework {
+namespace {
+
+// The address as one line of text: control bytes become percent escapes.
+std::string one_line(std::string_view address) {
+    std::string line;
+    for (char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            line += fmt::format("%{:02X}", byte);
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+bool decide_navigation(const NavigationHandler& handler, std::string_view address) {
+    if (!handler) {
+        return true;
+    }
+    const std::optional<url::Url> target = url::parse(address);
+    if (!target) {
+        std::fprintf(stderr, "[navigation] refused %s: not an address the program can read\n",
+                     one_line(address).c_str());
+        return false;
+    }
+    return handler(*target);
+}
 
 WindowContent WindowContent::app_asset(std::string path) {
     WindowContent content;

@@ -14,6 +14,7 @@
 
 #include "base/error.hpp"
 #include "framework/api/handle.hpp"
+#include "framework/api/ui_delegate.hpp"
 
 namespace corvella_shell::url {
 class Url;
@@ -106,8 +107,8 @@ using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
 
 // Handlers, all called on the main thread.
 // Navigation: true lets it proceed. Called for the main frame and
-// sub-frames; an address the URL parser cannot read is allowed without
-// asking.
+// sub-frames; an address the URL parser cannot read is refused without
+// asking (see decide_navigation).
 using NavigationHandler = std::function<bool(const url::Url&)>;
 // New window: a request without an address arrives as "about:blank"; one
 // whose address cannot be parsed is denied without asking.
@@ -116,6 +117,13 @@ using NewWindowHandler =
 using TitleHandler = std::function<void(WebviewWindow, std::string title)>;
 // Download: true allows it (false cancels it).
 using DownloadHandler = std::function<bool(WebviewWindow, DownloadEvent&)>;
+
+// How a platform decides a navigation to `address`: without a handler it
+// proceeds; with one, an address the URL parser cannot read is refused (the
+// handler could not judge it, and letting it through would pass the whole
+// policy by) with a "[navigation] ..." line on standard error, and the
+// handler decides every other one.
+bool decide_navigation(const NavigationHandler& handler, std::string_view address);
 
 // Everything a builder collects; the platform builds the window from it.
 struct WindowSpec {
@@ -159,6 +167,9 @@ class WindowCore {
     // Runs `action` on the main thread with the platform webview
     // (a WebKitWebView* here).
     virtual Status with_webview(std::function<void(void* platform_webview)> action) = 0;
+    // Hands the page's panels and prints to `delegate` from now on, in place
+    // of any delegate set before.
+    virtual Status set_ui_delegate(UiDelegate delegate) = 0;
 };
 
 // A handle to a built window: cheap to copy, usable from any thread (the
@@ -184,6 +195,9 @@ class WebviewWindow {
     NativeWindow native_window() const { return core_->native_window(); }
     Status with_webview(std::function<void(void*)> action) const {
         return core_->with_webview(std::move(action));
+    }
+    Status set_ui_delegate(UiDelegate delegate) const {
+        return core_->set_ui_delegate(std::move(delegate));
     }
 
     WindowCore& core() const { return *core_; }

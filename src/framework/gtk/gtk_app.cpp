@@ -82,9 +82,17 @@ Result<std::shared_ptr<AppCore>> GtkPlatform::build_app(AppSpec spec, Context co
     if (!instance) {
         return std::unexpected(instance.error());
     }
+    // The desktop entry installed with the program is named after the
+    // application identifier and says so in StartupWMClass; launchers and
+    // docks match windows to it by the X11 class and the Wayland app id,
+    // taken from these names when a window is created. GDK derives its class
+    // from the program name while it starts, capitalised, so the class is set
+    // after it.
+    g_set_prgname(context.identifier.c_str());
     if (Status display = ensure_display(); !display) {
         return std::unexpected(display.error());
     }
+    gdk_set_program_class(context.identifier.c_str());
     Result<std::shared_ptr<GtkApp>> app =
         GtkApp::create(std::move(spec), std::move(context), std::move(*instance));
     if (!app) {

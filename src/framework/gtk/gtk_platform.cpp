@@ -8,6 +8,7 @@
 
 #include "framework/api/window.hpp"
 #include "framework/gtk/message_dialog.hpp"
+#include "framework/gtk/modal_alert.hpp"
 
 namespace corvella_shell::framework {
 
@@ -96,6 +97,21 @@ void GtkPlatform::show_message_dialog(MessageDialog dialog, std::optional<Webvie
             }
             present_message_dialog(dialog, native, std::move(done));
         });
+}
+
+ModalAlertResult GtkPlatform::run_modal_alert(const ModalAlert& alert, const WebviewWindow* over) {
+    if (!is_main_thread() || !ensure_display()) {
+        return {};
+    }
+    GtkWindow* parent =
+        over != nullptr ? static_cast<GtkWindow*>(over->native_window().handle) : nullptr;
+    return gtk::run_modal_alert(alert, parent);
+}
+
+// GTK keeps no print settings of its own between prints, and the program
+// never stores any: every print starts from the system's defaults.
+PrintSettings GtkPlatform::shared_print_settings() const {
+    return {};
 }
 
 }  // namespace gtk

@@ -1,6 +1,6 @@
 #pragma once
 // The GTK platform: owns GTK initialisation, knows the main thread and the
-// loop state, and shows message dialogs.
+// loop state, and shows message dialogs and modal alerts.
 
 #include <atomic>
 #include <functional>
@@ -25,6 +25,8 @@ class GtkPlatform final : public Platform {
     DialogOutcome show_message_dialog_sync(const MessageDialog& dialog) override;
     void show_message_dialog(MessageDialog dialog, std::optional<WebviewWindow> parent,
                              std::function<void(DialogOutcome)> done) override;
+    ModalAlertResult run_modal_alert(const ModalAlert& alert, const WebviewWindow* over) override;
+    PrintSettings shared_print_settings() const override;
 
     // Initialises GTK once (main thread). An error names the display that
     // could not be opened; later calls repeat the first answer.

@@ -14,6 +14,7 @@
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/ipc_scheme.hpp"
 #include "framework/gtk/menu_bar.hpp"
+#include "framework/gtk/ui_delegate_signals.hpp"
 #include "framework/protocol/call_origin.hpp"
 #include "url/url.hpp"
 
@@ -42,6 +43,14 @@ GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction* action, gpointer da
 
 void ready_to_show_cb(WebKitWebView*, gpointer data) {
     core_of(data)->on_ready_to_show();
+}
+
+gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    return core_of(data)->on_script_dialog(dialog);
+}
+
+gboolean print_cb(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
+    return core_of(data)->on_print(operation);
 }
 
 void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -174,6 +183,9 @@ Status GtkWindowCore::create_widgets() {
 
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(window_.get(), spec_.title.c_str());
+    // The label tells the program's windows apart for the desktop (X11's
+    // WM_WINDOW_ROLE), as it does inside the program.
+    gtk_window_set_role(window_.get(), spec_.label.c_str());
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     if (app->menu()) {
         GtkWidget* bar = build_menu_bar(*app->menu(), *this, *app);
@@ -229,6 +241,8 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), this);
     g_signal_connect(view, "ready-to-show", G_CALLBACK(ready_to_show_cb), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog_cb), this);
+    g_signal_connect(view, "print", G_CALLBACK(print_cb), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
@@ -368,16 +382,34 @@ Status GtkWindowCore::with_webview(std::function<void(void*)> action) {
     });
 }
 
+Status GtkWindowCore::set_ui_delegate(UiDelegate delegate) {
+    return on_main([this, &delegate] {
+        ui_delegate_ = std::move(delegate);
+        return Status{};
+    });
+}
+
+// The delegate runs a modal loop; it works on a copy, so that a delegate set
+// meanwhile does not destroy the one that is running.
+gboolean GtkWindowCore::on_script_dialog(WebKitScriptDialog* dialog) {
+    const UiDelegate delegate = ui_delegate_;
+    return answer_script_dialog(delegate, handle(), dialog);
+}
+
+gboolean GtkWindowCore::on_print(WebKitPrintOperation* operation) {
+    const UiDelegate delegate = ui_delegate_;
+    return answer_print(delegate, handle(), operation);
+}
+
 gboolean GtkWindowCore::on_decide_policy(WebKitPolicyDecision* decision,
                                          WebKitPolicyDecisionType type) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        std::optional<url::Url> target = url::parse(request_uri(action));
-        if (target && spec_.on_navigation && !spec_.on_navigation(*target)) {
-            webkit_policy_decision_ignore(decision);
-        } else {
+        if (decide_navigation(spec_.on_navigation, request_uri(action))) {
             webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
         }
         return TRUE;
     }
@@ -422,10 +454,19 @@ void GtkWindowCore::on_ready_to_show() {
     WebKitWindowProperties* properties = webkit_web_view_get_window_properties(webview_.get());
     GdkRectangle geometry{};
     webkit_window_properties_get_geometry(properties, &geometry);
-    if (geometry.width > 0 && geometry.height > 0) {
-        // The page asked for the size of its content, below the menu bar.
+    // WebKit measures the new window before its page has a size: when the
+    // page asked for none, it reports the window's own default size (menu
+    // bar included); otherwise the size the page asked for its content.
+    int default_width = 0;
+    int default_height = 0;
+    gtk_window_get_default_size(window_.get(), &default_width, &default_height);
+    const bool size_asked = geometry.width > 0 && geometry.height > 0 &&
+                            (geometry.width != default_width || geometry.height != default_height);
+    if (size_asked) {
         gtk_window_resize(window_.get(), geometry.width, geometry.height + menu_height_);
     }
+    // Likewise (0, 0) when the page asked for no position: the window
+    // manager places the window then.
     if (geometry.x != 0 || geometry.y != 0) {
         gtk_window_move(window_.get(), geometry.x, geometry.y);
     }

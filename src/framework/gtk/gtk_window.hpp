@@ -1,6 +1,7 @@
 #pragma once
 // One GtkWindow with one WebKitWebView: the widgets, the webview's signals
-// (navigation, new windows, title, page calls, zoom keys) and the window
+// (navigation, new windows, title, page calls, panels and prints, zoom
+// keys) and the window
 // operations, which hop to the main thread.
 
 #include <webkit2/webkit2.h>
@@ -37,6 +38,7 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     Status close() override;
     NativeWindow native_window() override;
     Status with_webview(std::function<void(void* platform_webview)> action) override;
+    Status set_ui_delegate(UiDelegate delegate) override;
 
     // Main thread: shows the window as its builder asked (for a pop-up, once its
     // page is ready to show) and loads the content.
@@ -52,6 +54,8 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     GtkWidget* on_create(WebKitNavigationAction* action);
     void on_ready_to_show();
+    gboolean on_script_dialog(WebKitScriptDialog* dialog);
+    gboolean on_print(WebKitPrintOperation* operation);
     void on_title_changed();
     void on_load_committed();
     void on_load_finished();
@@ -80,6 +84,7 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     GObjectPtr<WebKitWebView> webview_;
     GObjectPtr<WebKitUserContentManager> content_manager_;
     std::atomic<bool> closed_{false};
+    UiDelegate ui_delegate_;
     bool show_when_ready_ = false;
     // Set while the view draws the program's own page without accelerated
     // compositing; the first page from elsewhere turns compositing on.

@@ -23,15 +23,24 @@ class TestApp::RecordingOpener final : public Opener {
         return calls_;
     }
 
+    void fail_with(std::optional<std::string> text) {
+        std::scoped_lock lock(mutex_);
+        failure_ = std::move(text);
+    }
+
   private:
     Status note(std::string kind, std::string target) {
         std::scoped_lock lock(mutex_);
         calls_.push_back({std::move(kind), std::move(target)});
+        if (failure_) {
+            return fail(*failure_);
+        }
         return {};
     }
 
     mutable std::mutex mutex_;
     std::vector<OpenerCall> calls_;
+    std::optional<std::string> failure_;
 };
 
 namespace {
@@ -115,6 +124,9 @@ Result<WebviewWindow> TestApp::build_window(const WindowSpec& spec) {
         return fail("webview windows are built on the main thread");
     }
     std::scoped_lock lock(mutex_);
+    if (window_build_failure_) {
+        return fail(*window_build_failure_);
+    }
     if (windows_.contains(spec.label)) {
         return fail("a webview with label `" + spec.label + "` already exists");
     }
@@ -267,6 +279,11 @@ std::shared_ptr<TestWindow> TestApp::window(std::string_view label) {
     return found == windows_.end() ? nullptr : found->second;
 }
 
+void TestApp::fail_window_builds_with(std::optional<std::string> text) {
+    std::scoped_lock lock(mutex_);
+    window_build_failure_ = std::move(text);
+}
+
 std::vector<WindowSpec> TestApp::built_windows() const {
     std::scoped_lock lock(mutex_);
     return built_;
@@ -282,6 +299,12 @@ std::optional<WindowStateFacility> TestApp::window_state() const {
 
 std::vector<OpenerCall> TestApp::opener_calls() const {
     return opener_ ? opener_->calls() : std::vector<OpenerCall>{};
+}
+
+void TestApp::fail_opens_with(std::optional<std::string> text) {
+    if (opener_) {
+        opener_->fail_with(std::move(text));
+    }
 }
 
 std::vector<RunEvent> TestApp::run_events() const {

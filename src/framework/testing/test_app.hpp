@@ -75,6 +75,9 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     std::shared_ptr<const CommandCall> invoke(const std::string& window_label, std::string command,
                                               nlohmann::json args, CallOrigin origin);
 
+    // Window builds fail with this display text from now on (none: they
+    // succeed again), as when the platform cannot create a window.
+    void fail_window_builds_with(std::optional<std::string> text);
     // The home or Downloads folder the program is given; none makes it an
     // error, as when the desktop names no home.
     void set_user_folder(UserFolder folder, std::optional<std::filesystem::path> path);
@@ -88,6 +91,9 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     std::optional<WindowStateFacility> window_state() const;
     const std::optional<Menu>& menu() const { return menu_; }
     std::vector<OpenerCall> opener_calls() const;
+    // The opener facility's calls are still recorded but fail with this
+    // text from now on (none: they succeed again).
+    void fail_opens_with(std::optional<std::string> text);
     std::vector<RunEvent> run_events() const;
     std::optional<int> exit_code() const;
     int restarts() const;
@@ -118,6 +124,7 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     std::optional<int> exit_code_;
     int restarts_ = 0;
     std::vector<WindowSpec> built_;
+    std::optional<std::string> window_build_failure_;
     std::map<std::string, std::shared_ptr<TestWindow>, std::less<>> windows_;
     std::map<UserFolder, std::filesystem::path> user_folders_;
 };

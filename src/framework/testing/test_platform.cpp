@@ -166,6 +166,46 @@ void TestPlatform::queue_sync_answer(DialogOutcome outcome) {
     sync_answers_.push_back(std::move(outcome));
 }
 
+ModalAlertResult TestPlatform::run_modal_alert(const ModalAlert& alert, const WebviewWindow* over) {
+    if (!is_main_thread()) {
+        return {};
+    }
+    std::optional<std::string> over_label;
+    if (over != nullptr && over->native_window().handle != nullptr) {
+        over_label = over->label();
+    }
+    std::scoped_lock lock(mutex_);
+    ModalAlertResult result;
+    if (!alert_results_.empty()) {
+        result = std::move(alert_results_.front());
+        alert_results_.pop_front();
+    } else if (alert.text_field) {
+        result.text = alert.text_field->text;
+    }
+    alerts_.push_back({alert, std::move(over_label), result});
+    return result;
+}
+
+PrintSettings TestPlatform::shared_print_settings() const {
+    std::scoped_lock lock(mutex_);
+    return shared_print_settings_;
+}
+
+std::vector<AlertRequest> TestPlatform::alerts() const {
+    std::scoped_lock lock(mutex_);
+    return alerts_;
+}
+
+void TestPlatform::queue_alert_result(ModalAlertResult result) {
+    std::scoped_lock lock(mutex_);
+    alert_results_.push_back(std::move(result));
+}
+
+void TestPlatform::set_shared_print_settings(PrintSettings settings) {
+    std::scoped_lock lock(mutex_);
+    shared_print_settings_ = std::move(settings);
+}
+
 }  // namespace twin
 
 Platform& platform() {

@@ -37,6 +37,14 @@ struct DialogRequest {
     std::optional<DialogOutcome> outcome;  // once answered
 };
 
+// One modal alert the program ran.
+struct AlertRequest {
+    ModalAlert alert;
+    // The label of the window it was shown over, when it had one.
+    std::optional<std::string> over_label;
+    ModalAlertResult result;
+};
+
 class TestPlatform final : public Platform {
   public:
     // Becomes the process's platform() until destroyed.
@@ -54,6 +62,10 @@ class TestPlatform final : public Platform {
     DialogOutcome show_message_dialog_sync(const MessageDialog& dialog) override;
     void show_message_dialog(MessageDialog dialog, std::optional<WebviewWindow> parent,
                              std::function<void(DialogOutcome)> done) override;
+    // Main thread only (elsewhere nothing shows and the result is empty):
+    // answered at once from the queued results.
+    ModalAlertResult run_modal_alert(const ModalAlert& alert, const WebviewWindow* over) override;
+    PrintSettings shared_print_settings() const override;
 
     // The most recently built application.
     std::shared_ptr<TestApp> app() const;
@@ -84,6 +96,13 @@ class TestPlatform final : public Platform {
     // The answers synchronous dialogs get, in order; Cancel once empty.
     void queue_sync_answer(DialogOutcome outcome);
 
+    // Modal alerts, in the order run.
+    std::vector<AlertRequest> alerts() const;
+    // How the next alerts end, in order. Once none is queued, an alert is
+    // closed without a button and its field keeps its initial text.
+    void queue_alert_result(ModalAlertResult result);
+    void set_shared_print_settings(PrintSettings settings);
+
   private:
     struct PendingDialog {
         std::function<void(DialogOutcome)> done;
@@ -105,6 +124,9 @@ class TestPlatform final : public Platform {
     std::vector<DialogRequest> dialogs_;
     std::vector<std::optional<PendingDialog>> pending_;
     std::deque<DialogOutcome> sync_answers_;
+    std::vector<AlertRequest> alerts_;
+    std::deque<ModalAlertResult> alert_results_;
+    PrintSettings shared_print_settings_;
 };
 
 // The twin that platform() currently returns.

@@ -116,6 +116,15 @@ Status TestWindow::with_webview(std::function<void(void*)>) {
     return fail("the testing twin has no platform webview");
 }
 
+Status TestWindow::set_ui_delegate(UiDelegate delegate) {
+    std::scoped_lock lock(mutex_);
+    Status done = record("ui-delegate");
+    if (done) {
+        ui_delegate_ = std::move(delegate);
+    }
+    return done;
+}
+
 std::string TestWindow::title() const {
     std::scoped_lock lock(mutex_);
     return title_;
@@ -162,8 +171,7 @@ void TestWindow::drop_native_window() {
 }
 
 bool TestWindow::request_navigation(const std::string& address) {
-    const std::optional<url::Url> parsed = url::parse(address);
-    const bool allowed = !parsed || !spec_.on_navigation || spec_.on_navigation(*parsed);
+    const bool allowed = decide_navigation(spec_.on_navigation, address);
     if (allowed) {
         std::scoped_lock lock(mutex_);
         url_ = address;
@@ -197,6 +205,37 @@ bool TestWindow::download(DownloadEvent& event) {
     auto app = app_.lock();
     std::optional<WebviewWindow> self = app ? app->get_webview_window(spec_.label) : std::nullopt;
     return self && spec_.on_download(*self, event);
+}
+
+std::optional<ScriptDialogAnswer> TestWindow::script_dialog(const ScriptDialog& dialog) {
+    UiDelegate delegate;
+    {
+        std::scoped_lock lock(mutex_);
+        delegate = ui_delegate_;
+    }
+    if (!delegate.on_script_dialog) {
+        return std::nullopt;
+    }
+    return delegate.on_script_dialog(WebviewWindow(shared_from_this()), dialog);
+}
+
+PrintOutcome TestWindow::print() {
+    class RecordedPrint final : public PrintRequest {
+      public:
+        void print_with_dialog(PrintSettings settings) override { settings_ = std::move(settings); }
+        std::optional<PrintSettings> settings_;
+    };
+    UiDelegate delegate;
+    {
+        std::scoped_lock lock(mutex_);
+        delegate = ui_delegate_;
+    }
+    if (!delegate.on_print) {
+        return {};
+    }
+    RecordedPrint request;
+    delegate.on_print(WebviewWindow(shared_from_this()), request);
+    return {true, request.settings_};
 }
 
 }  // namespace corvella_shell::framework::twin

@@ -3,6 +3,7 @@
 // what the program did to it and lets a test play the page's part: ask to
 // navigate, open a new window, change the title, start a download.
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,7 +15,16 @@ namespace corvella_shell::framework::twin {
 
 class TestApp;
 
-class TestWindow final : public WindowCore {
+// How a page's window.print() went.
+struct PrintOutcome {
+    // False when the window had no UI delegate (the engine's own print).
+    bool delegated = false;
+    // The settings the print dialog was asked to start from; none when the
+    // delegate printed nothing.
+    std::optional<PrintSettings> dialog_settings;
+};
+
+class TestWindow final : public WindowCore, public std::enable_shared_from_this<TestWindow> {
   public:
     TestWindow(std::weak_ptr<TestApp> app, WindowSpec spec);
 
@@ -32,6 +42,7 @@ class TestWindow final : public WindowCore {
     Status close() override;
     NativeWindow native_window() override;
     Status with_webview(std::function<void(void*)> action) override;
+    Status set_ui_delegate(UiDelegate delegate) override;
 
     // What the window was built with.
     const WindowSpec& spec() const { return spec_; }
@@ -44,7 +55,7 @@ class TestWindow final : public WindowCore {
     int focus_count() const;
     std::vector<std::string> evaluated_scripts() const;
     // Every operation in order: "show", "hide", "unminimize", "focus",
-    // "title:<text>", "eval", "close".
+    // "title:<text>", "eval", "ui-delegate", "close".
     std::vector<std::string> operations() const;
 
     // The user's or the system's part.
@@ -53,9 +64,9 @@ class TestWindow final : public WindowCore {
     // give one (dialogs then stand free).
     void drop_native_window();
 
-    // The page's part. Navigation: runs the navigation handler (an address
-    // the URL parser cannot read is allowed without asking); when allowed,
-    // the window's current address becomes `address`. Returns the verdict.
+    // The page's part. Navigation: decided as the platforms decide it
+    // (decide_navigation); when allowed, the window's current address
+    // becomes `address`. Returns the verdict.
     bool request_navigation(const std::string& address);
     // A new-window request: no address means "about:blank"; an address that
     // cannot be parsed is denied without asking; without a handler, denied.
@@ -64,6 +75,11 @@ class TestWindow final : public WindowCore {
     void change_document_title(std::string title);
     // Runs the download handler; true when the download may go on.
     bool download(DownloadEvent& event);
+    // A page's alert(), confirm() or prompt(): the UI delegate's answer, or
+    // none when the window has no delegate (the engine's own dialog).
+    std::optional<ScriptDialogAnswer> script_dialog(const ScriptDialog& dialog);
+    // A page's window.print().
+    PrintOutcome print();
 
   private:
     Status record(std::string operation);
@@ -80,6 +96,7 @@ class TestWindow final : public WindowCore {
     int focus_count_ = 0;
     std::vector<std::string> scripts_;
     std::vector<std::string> operations_;
+    UiDelegate ui_delegate_;
 };
 
 }  // namespace corvella_shell::framework::twin

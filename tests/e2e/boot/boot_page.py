@@ -31,6 +31,12 @@ STARTUP_S = 20
 OFFLINE_WITHIN_S = STARTUP_S + ATTEMPT_LIMIT_S
 # Leeway for the page's timers and the accessibility walk on a busy machine.
 SLACK_S = 5
+# How much later than its timer says a page's next request may reach the host on a busy
+# machine: the timer firing late, a new connection and its TLS handshake.
+TIMER_SLACK_S = 1
+# How long after the page starts its first request that request may reach the host on a
+# busy machine: a fresh network process, a new connection and its TLS handshake.
+FIRST_CONNECTION_S = 2
 
 
 @dataclass

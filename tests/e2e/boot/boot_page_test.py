@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The boot page while the service host is down, hangs or fails: what it shows, when it
-tries again, and how it leaves for the console."""
+tries again (after 8 s, on Retry, when the network comes back), how it leaves for the
+console, and the style nonce each load of it is served with."""
 
+import re
 import time
 import unittest
 
 import boot_page
-from corvella_e2e import x11
+from corvella_e2e import network, page_probe, x11
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.waits import wait_until
@@ -15,6 +17,44 @@ RETRY_S = boot_page.RETRY_S
 # The fixture holds each attempt this long before closing it unanswered, so that every
 # attempt is seen in its request log and fails quickly.
 HANG_S = 0.3
+
+
+# Runs in the boot page through the page probe: reports the nonce of the page's style
+# element, whether its styles apply, and the policy the page was served with (read from
+# the violation that a style element without the nonce causes); then reloads once.
+REPORT_STYLE_NONCE = r"""
+(() => {
+  if (location.protocol !== "corvella:") return;
+  const loaded = performance.getEntriesByType("navigation")[0].type;
+  const report = (data) => fetch("https://corvella.test/report", {
+    method: "POST",
+    headers: {"Content-Type": "application/json"},
+    body: JSON.stringify({name: "boot-page-style", data: data}),
+  });
+  let refused = null;
+  addEventListener("securitypolicyviolation", (event) => {
+    if (event.violatedDirective.startsWith("style-src")) refused = event.originalPolicy;
+  });
+  addEventListener("load", () => {
+    const own = document.querySelector("style");
+    const unmarked = document.createElement("style");
+    unmarked.textContent = "#title { color: rgb(1, 2, 3) }";
+    document.head.append(unmarked);
+    const started = Date.now();
+    const send = () => {
+      if (refused === null && Date.now() - started < 3000) return setTimeout(send, 50);
+      report({
+        loaded: loaded,
+        nonce: own.nonce || own.getAttribute("nonce"),
+        applies: getComputedStyle(document.body).display === "grid",
+        unmarkedApplies: getComputedStyle(document.getElementById("title")).color === "rgb(1, 2, 3)",
+        policy: refused,
+      }).finally(() => { if (loaded !== "reload") location.reload(); });
+    };
+    send();
+  });
+})();
+"""
 
 
 class BootPageTest(unittest.TestCase):
@@ -45,9 +85,10 @@ class BootPageTest(unittest.TestCase):
             x11.screenshot("boot-page-offline")
             attempts = self.wait_attempts(started, 3, timeout=40)
             for earlier, later in zip(attempts, attempts[1:]):
-                self.assertGreaterEqual(later - earlier, RETRY_S)
-                # Well short of two delays: no attempt was skipped.
-                self.assertLess(later - earlier, RETRY_S + HANG_S + 3)
+                # An attempt fails when the host lets it go, HANG_S after it arrived;
+                # the next one starts RETRY_S after that failure.
+                self.assertGreaterEqual(later - earlier, RETRY_S + HANG_S)
+                self.assertLess(later - earlier, RETRY_S + HANG_S + boot_page.TIMER_SLACK_S)
 
     def test_retry_while_waiting_starts_one_attempt_and_cancels_the_pending_one(self):
         self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
@@ -67,21 +108,58 @@ class BootPageTest(unittest.TestCase):
             self.assertGreaterEqual(next_ones[1] - at_once, RETRY_S)
             self.assertEqual(len(self.attempts(started)), 3)
 
-    def test_retry_during_an_attempt_does_nothing(self):
-        # Each attempt hangs 3 s: the second press lands while the first one's test runs.
-        self.fixture.scenario(mode="hang", hang_seconds=3)
+    def test_the_network_coming_back_while_waiting_starts_an_attempt_at_once(self):
+        self.fixture.scenario(mode="hang", hang_seconds=HANG_S)
+        self.addCleanup(network.go_away)
+        started = Fixture.now()
+        with start_app():
+            first = self.wait_attempts(started, 1, timeout=boot_page.STARTUP_S)[0]
+            failed = first + HANG_S
+            time.sleep(max(0.0, failed - Fixture.now()))
+            back = Fixture.now()
+            network.come_back()
+            attempt = self.wait_attempts(back, 1, timeout=RETRY_S)[0]
+            # Before the retry that the failure scheduled could start.
+            self.assertLess(attempt, failed + RETRY_S)
+
+    def test_the_network_coming_back_during_an_attempt_starts_no_second_one(self):
+        # The host holds every attempt past the page's limit, so the attempt runs its
+        # whole 10 s, and the system reports the network back at its start.
+        self.fixture.scenario(mode="hang", hang_seconds=40)
+        self.addCleanup(network.go_away)
         started = Fixture.now()
         with start_app() as app:
-            state = boot_page.wait_offline(app.pid)
-            pressed = Fixture.now()
-            boot_page.press(state.retry)
-            try:
-                boot_page.press(state.retry)  # the same button, now hidden
-            except Exception:  # noqa: BLE001 - a hidden button may refuse the action
-                pass
+            first = self.wait_attempts(started, 1, timeout=boot_page.STARTUP_S)[0]
+            network.come_back()
             boot_page.wait_offline(app.pid, timeout=boot_page.ATTEMPT_LIMIT_S + boot_page.SLACK_S)
-            self.assertEqual(len(self.attempts(pressed)), 1)
-            self.assertEqual(len(self.attempts(started)), 2)
+            self.assertEqual(self.attempts(started), [first])
+            # The next attempt is the retry, RETRY_S after the attempt's limit: the
+            # "online" event came while the attempt ran (a later one would have started
+            # an attempt at once). The limit's timer starts before the request reaches
+            # the host, by up to a first connection's time.
+            retry = self.wait_attempts(started, 2, timeout=RETRY_S + boot_page.SLACK_S)[1]
+            self.assertGreater(retry - first, boot_page.ATTEMPT_LIMIT_S + RETRY_S
+                               - boot_page.FIRST_CONNECTION_S)
+
+    def test_every_load_gets_a_style_nonce_of_its_own(self):
+        self.fixture.scenario(mode="hang", hang_seconds=40)
+        started = Fixture.now()
+        with start_app(env=page_probe.environment(REPORT_STYLE_NONCE)):
+            def both_loads():
+                loads = [r["data"] for r in self.fixture.reports(started)
+                         if r["name"] == "boot-page-style"]
+                return loads if len(loads) >= 2 else None
+
+            loads = wait_until(both_loads, boot_page.STARTUP_S + 10, "two loads of the boot page")
+        self.assertEqual([load["loaded"] for load in loads], ["navigate", "reload"])
+        for load in loads:
+            self.assertRegex(load["nonce"], r"^[0-9]+$")
+            self.assertIsNotNone(load["policy"], "a style element without the nonce was let in")
+            style_src = next(d for d in load["policy"].split(";") if d.split()[0] == "style-src")
+            self.assertEqual(re.findall(r"'nonce-([^']*)'", style_src), [load["nonce"]])
+            self.assertTrue(load["applies"], load)
+            self.assertFalse(load["unmarkedApplies"], load)
+        self.assertNotEqual(loads[0]["nonce"], loads[1]["nonce"])
 
     def enter_console(self, **scenario):
         """Starts Corvella with the host in the given scenario; returns the app."""

@@ -101,12 +101,9 @@ class PermissionsTest(unittest.TestCase):
             self.fixture.wait_for_request(r"/links", since=started, timeout=30)
             pressed = Fixture.now()
             self.press_link(app.pid, "same-origin pop-up")
-            try:
-                # The pop-up is a new web view, maybe a new web process: it may take as
-                # long as a start-up on a busy machine.
-                self.fixture.wait_for_request(r"/login", since=pressed, timeout=boot_page.STARTUP_S)
-            except AssertionError:
-                self.skipTest("this build opens no pop-up windows yet")
+            # The pop-up is a new web view, maybe a new web process: it may take as
+            # long as a start-up on a busy machine.
+            self.fixture.wait_for_request(r"/login", since=pressed, timeout=boot_page.STARTUP_S)
             popup = self.fixture.wait_for_report("popup-login", since=started, timeout=15)
             self.assertEqual(popup["data"]["href"], "https://corvella.test/login")
             self.assert_refused(popup["data"]["results"], ADMITTED_IN_MAIN + NEVER_ADMITTED)

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The main window as the user first meets it: centred, 1440 x 900, never smaller than
-1180 x 700, titled with the product name, whatever the UI language."""
+1180 x 700, titled with the product name, whatever the UI language; and as the user left
+it: maximized when it was quit maximized."""
 
+import tempfile
 import time
 import unittest
 
@@ -52,6 +54,35 @@ class MainWindowTest(unittest.TestCase):
             self.assertGreaterEqual(smallest["w"], MIN_INNER_SIZE[0])
             self.assertGreaterEqual(smallest["h"], MIN_INNER_SIZE[1])
             self.assertTrue(app.running())
+
+    def test_comes_back_maximized_after_being_quit_maximized(self):
+        # A config folder of its own: the geometry saved here must reach no other test.
+        with tempfile.TemporaryDirectory() as config:
+            env = {"XDG_CONFIG_HOME": config}
+            since = self.fixture.now()
+            with start_app(language="en_US", env=env, name="corvella-maximized") as app:
+                window = main_window(app)
+                self.fixture.wait_for_report("size", since, timeout=40)
+                x11.maximize(window)
+                width = x11.geometry(window).width
+
+                def maximized_on_the_page():
+                    sizes = [r["data"] for r in self.fixture.reports(since) if r["name"] == "resize"]
+                    return sizes[-1] if sizes and sizes[-1]["w"] == width else None
+
+                maximized = wait_until(maximized_on_the_page, 10, "the maximized size on the page")
+                self.assertGreater(maximized["w"], INNER_SIZE[0])
+                self.assertGreater(maximized["h"], INNER_SIZE[1])
+                # Quit as the user does: close the only window.
+                x11.close(window)
+                self.assertEqual(app.wait(20), 0)
+
+            since = self.fixture.now()
+            with start_app(language="en_US", env=env, name="corvella-relaunched") as app:
+                window = main_window(app)
+                report = self.fixture.wait_for_report("size", since, timeout=40)
+                self.assertTrue(x11.is_maximized(window))
+                self.assertEqual(report["data"], maximized)
 
     def test_title_follows_page_titles_and_ignores_blank_ones(self):
         # WebKit itself strips and collapses the white space of document titles;

@@ -46,6 +46,7 @@ TEST(AppContext, CarriesTheIdentityPolicyAndCapability) {
     EXPECT_EQ(settings.packaging.icons.size(), 5U);
     EXPECT_EQ(settings.packaging.macos_minimum_system_version, "10.13");
     EXPECT_EQ(settings.packaging.android_minimum_sdk, 24U);
+    EXPECT_EQ(settings.packaging.rpm_release, "1");
 }
 
 TEST(AppContext, UpdaterSettingsAreTheOnlyPluginEntryInOrder) {

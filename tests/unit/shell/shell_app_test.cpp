@@ -77,8 +77,9 @@ TEST_F(ShellApp, SetupBuildsTheMainWindowHiddenWithItsExtrasThenShowsIt) {
     EXPECT_NE(script.find("var REMOTE = \"" + std::string(console_url) + "\";"), std::string::npos);
     EXPECT_NE(script.find("var PLATFORM = \"linux\";"), std::string::npos);
 
-    // Shown once built, with everything above already in place.
-    EXPECT_EQ(app->window("main")->operations(), std::vector<std::string>{"show"});
+    // Given its panels once built, and shown only then, with everything above
+    // already in place.
+    EXPECT_EQ(app->window("main")->operations(), (std::vector<std::string>{"ui-delegate", "show"}));
 }
 
 TEST_F(ShellApp, ConfigureWindowAddsItsScriptAfterTheCallersAndKeepsTheRest) {
@@ -106,11 +107,11 @@ TEST_F(ShellApp, ShowMainWindowPostsUnminimizeShowAndFocusToTheMainThreadAndRetu
     // returns while the main thread is busy elsewhere and has done nothing.
     std::thread listener([&app] { show_main_window(app->handle()); });
     listener.join();
-    EXPECT_EQ(window->operations(), std::vector<std::string>{"show"});
+    EXPECT_EQ(window->operations(), (std::vector<std::string>{"ui-delegate", "show"}));
 
     twin.settle();
     EXPECT_EQ(window->operations(),
-              (std::vector<std::string>{"show", "unminimize", "show", "focus"}));
+              (std::vector<std::string>{"ui-delegate", "show", "unminimize", "show", "focus"}));
     EXPECT_FALSE(window->minimized());
 
     ASSERT_TRUE(find_main_window(app->handle()).has_value());

@@ -305,20 +305,30 @@ test("the first check is forced 5 s after start and asks the root page fresh", a
   }]);
 });
 
-test("unforced checks keep a 60 s gap measured by strict less-than", async () => {
-  const p = page();
-  await p.clock.advance(5000);
-  assert.equal(p.fetches.length, 1);
-  await p.clock.advance(59_999);
-  await p.focus();
-  assert.equal(p.fetches.length, 1, "59.999 s after the last start");
-  await p.clock.advance(1);
-  await p.focus();
-  assert.equal(p.fetches.length, 2, "exactly 60 s after the last start");
-  await p.focus();
-  assert.equal(p.fetches.length, 2);
-  await p.window.__CORVELLA_SHELL_WEB_UPDATE__.check();
-  assert.equal(p.fetches.length, 3, "a forced check ignores the gap");
+test("unforced checks keep a 60 s gap from the last check's start, by strict less-than", async () => {
+  // However late the last check's answer came: the gap runs from its start.
+  for (const answerAfter of [0, 10_000]) {
+    const when = `answered after ${answerAfter} ms`;
+    let p = null;
+    p = page({
+      respond: () => new Promise((resolve) => p.clock.setTimeout(
+          () => resolve(htmlResponse(rootPage("/assets/index-aaa111.js"))), answerAfter)),
+    });
+    await p.clock.advance(5000);
+    assert.equal(p.fetches.length, 1);
+    await p.clock.advance(59_999);
+    await p.focus();
+    assert.equal(p.fetches.length, 1, `59.999 s after the last start, ${when}`);
+    await p.clock.advance(1);
+    await p.focus();
+    assert.equal(p.fetches.length, 2, `exactly 60 s after the last start, ${when}`);
+    await p.clock.advance(answerAfter);
+    await p.focus();
+    assert.equal(p.fetches.length, 2, when);
+    p.window.__CORVELLA_SHELL_WEB_UPDATE__.check();
+    await settle();
+    assert.equal(p.fetches.length, 3, `a forced check ignores the gap, ${when}`);
+  }
 });
 
 test("the repeated check runs every 10 minutes and visibility triggers only when visible", async () => {

@@ -40,6 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A region that writes the traditional script decides over the script piece.
         LanguageCase{"zh-Hans-HK", UiLanguage::ZhHant},
         LanguageCase{"zh-Hans-MO", UiLanguage::ZhHant},
+        // Wherever the region or script piece stands, not only last.
+        LanguageCase{"zh-TW-x", UiLanguage::ZhHant}, LanguageCase{"zh-HK-foo", UiLanguage::ZhHant},
+        LanguageCase{"zh-MO-u-nu-hanidec", UiLanguage::ZhHant},
+        LanguageCase{"zh-Hans-TW-pinyin", UiLanguage::ZhHant},
+        LanguageCase{"zh-Hant-CN", UiLanguage::ZhHant},
+        LanguageCase{"zh-CN-x-tw", UiLanguage::ZhHant},
         // Pieces are compared whole: "hantx" and "twn" are not traditional.
         LanguageCase{"zh-Hantx-TWN", UiLanguage::ZhHans},
         LanguageCase{"zh--hk", UiLanguage::ZhHant}, LanguageCase{"en-US", UiLanguage::English},

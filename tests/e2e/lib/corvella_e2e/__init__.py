@@ -6,6 +6,8 @@
   process      programs under test: started with a chosen environment, always stopped
   x11          windows on the virtual display: find, geometry, minimize, move, screenshots
   a11y         dialogs through AT-SPI: read title, texts and buttons, press a button
+  network      the system's network state: report the network back (an "online" event)
+  page_probe   a test's own script in every page of the program, the boot page included
   opener       the calls that the recording xdg-open saw
   file_manager a recording org.freedesktop.FileManager1 (reveal in folder), on demand
   records      the JSON-lines logs that the recorders write

@@ -95,7 +95,8 @@ class Program:
         return wait_until(lambda: text in read(), timeout, f"{text!r} on {self.name}'s {stream}")
 
 
-def start_app(*args, language=None, env=None, target=None, name=None):
-    """Starts the built program (the e2e Corvella build without target) with arguments."""
+def start_app(*args, language=None, env=None, target=None, name=None, cwd=None):
+    """Starts the built program (the e2e Corvella build without target) with arguments,
+    in the folder `cwd` when given."""
     full_env = environment(language, **(env or {}))
-    return Program([executable(target), *args], env=full_env, name=name)
+    return Program([executable(target), *args], env=full_env, name=name, cwd=cwd)

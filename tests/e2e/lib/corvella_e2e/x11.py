@@ -88,12 +88,37 @@ def transient_for(window):
     return int(match.group(1), 16) if match else None
 
 
+def role(window):
+    """The window's WM_WINDOW_ROLE (Corvella sets it to the window's label), or None."""
+    match = re.search(r'WM_WINDOW_ROLE\(STRING\) = "(.*)"', _property(window, "WM_WINDOW_ROLE"))
+    return match.group(1) if match else None
+
+
+def placed_by_program(window):
+    """Whether the window asked for its own position (a user- or program-specified
+    location in its size hints) instead of leaving it to the window manager."""
+    hints = _property(window, "WM_NORMAL_HINTS")
+    return "user specified location" in hints or "program specified location" in hints
+
+
 def is_minimized(window):
     return "Iconic" in _property(window, "WM_STATE") or "_NET_WM_STATE_HIDDEN" in _property(window, "_NET_WM_STATE")
 
 
 def is_viewable(window):
     return "Map State: IsViewable" in _run("xwininfo", "-id", str(window), check=False)
+
+
+def is_maximized(window):
+    """Whether the window manager shows the window maximized both ways."""
+    state = _property(window, "_NET_WM_STATE")
+    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+
+
+def maximize(window):
+    """Maximizes the window as its title bar's maximize button does."""
+    _run("wmctrl", "-i", "-r", hex(window), "-b", "add,maximized_vert,maximized_horz")
+    wait_until(lambda: is_maximized(window), 10, f"window {window} maximized")
 
 
 def active_window():

@@ -134,6 +134,10 @@ struct UnreachablePlatform final : Platform {
     }
     void show_message_dialog(MessageDialog, std::optional<WebviewWindow>,
                              std::function<void(DialogOutcome)>) override {}
+    ModalAlertResult run_modal_alert(const ModalAlert&, const WebviewWindow*) override {
+        return {};
+    }
+    PrintSettings shared_print_settings() const override { return {}; }
 };
 
 TEST(AppBuilderTest, ManagingATypeTwiceIsABuildError) {

@@ -276,7 +276,12 @@ TEST_F(TwinTest, PageEventsRunTheWindowHandlers) {
     EXPECT_EQ(*main->url_text(), "https://corvella.test/login");
     EXPECT_FALSE(main->request_navigation("https://elsewhere.test/"));
     EXPECT_EQ(*main->url_text(), "https://corvella.test/login");
-    EXPECT_TRUE(main->request_navigation("http://[not a url")) << "unparseable: allowed";
+    // The handler could not judge it: refused without asking.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(main->request_navigation("http://[not a url"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[navigation] refused http://[not a url: not an address the program can read\n");
+    EXPECT_EQ(*main->url_text(), "https://corvella.test/login");
 
     EXPECT_EQ(main->request_new_window("https://elsewhere.test/").window, nullptr);
     NewWindowFeatures features;

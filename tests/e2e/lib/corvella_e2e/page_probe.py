@@ -1,0 +1,24 @@
+"""A script of the test's own in every page of the program under test, the program's own
+boot page included: the page probe (tests/e2e/probes/page_probe.cpp) is preloaded into
+the program and adds the script, in the main frame at document start, to each webview.
+
+A test that uses it names corvella-e2e-page-probe in its DEPENDS. The script reports
+what it sees to the fixture host (https://corvella.test/report, as fixtureReport does).
+"""
+
+import os
+
+from .environment import executable
+
+TARGET = "corvella-e2e-page-probe"
+
+
+def environment(script):
+    """The environment entries that make start_app run `script` in every page."""
+    asan = os.environ.get("ASAN_OPTIONS")
+    return {
+        "LD_PRELOAD": executable(TARGET),
+        "CORVELLA_E2E_PAGE_PROBE": script,
+        # A sanitizer build wants its runtime first; the probe only adds a script.
+        "ASAN_OPTIONS": ((asan + ":") if asan else "") + "verify_asan_link_order=0",
+    }

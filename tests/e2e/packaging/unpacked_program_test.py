@@ -1,0 +1,77 @@
+#!/usr/bin/python3
+"""The program as its .deb installs it: unpacked into a throwaway root, started from
+there with nothing of the build tree on its path, it shows the boot page and enters the
+console as the build tree's program does, in a window that its desktop entry claims."""
+
+import configparser
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "boot"))
+
+import boot_page  # noqa: E402 - the boot tests' view of the page, found through the path above
+from corvella_e2e import x11  # noqa: E402
+from corvella_e2e.fixture import Fixture  # noqa: E402
+from corvella_e2e.process import Program, environment  # noqa: E402
+
+DEB = os.environ["CORVELLA_E2E_DEB"]
+CONSOLE_SCRIPT = 'fixtureReport("console", {href: location.href});'
+
+
+def window_class(window):
+    """The (instance, class) pair of the window's WM_CLASS."""
+    output = subprocess.run(["xprop", "-id", str(window), "WM_CLASS"], capture_output=True,
+                            text=True, timeout=10, check=True).stdout
+    return tuple(re.findall(r'"([^"]*)"', output))
+
+
+class UnpackedPackageTest(unittest.TestCase):
+    def setUp(self):
+        self.fixture = Fixture()
+        self.fixture.reset()
+        self.root = tempfile.mkdtemp(prefix="corvella-root-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        subprocess.run(["dpkg-deb", "--extract", DEB, self.root], check=True, timeout=60)
+        entries = glob.glob(os.path.join(self.root, "usr/share/applications/*.desktop"))
+        self.assertEqual(len(entries), 1, entries)
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str  # desktop entry keys are case-sensitive
+        entry.read(entries[0], encoding="utf-8")
+        self.entry = entry["Desktop Entry"]
+
+    def start(self):
+        """The packaged program, started as the desktop entry says, from inside the root."""
+        bin_dir = os.path.join(self.root, "usr/bin")
+        env = environment(PATH=f"{bin_dir}:/usr/bin:/bin")
+        program = shutil.which(self.entry["Exec"], path=env["PATH"])
+        self.assertEqual(program, os.path.join(bin_dir, self.entry["Exec"]))
+        return Program([program], env=env, cwd=self.root, name="corvella-unpacked")
+
+    def test_boots_into_the_console_in_the_window_of_its_desktop_entry(self):
+        self.fixture.scenario(mode="down", page_scripts={"console": CONSOLE_SCRIPT})
+        with self.start() as app:
+            # The embedded boot page, served by the packaged program itself.
+            state = boot_page.wait_offline(app.pid)
+            self.assertEqual(state.document, self.entry["Name"])
+            self.assertEqual(state.status, boot_page.OFFLINE_TEXT["en"])
+
+            window = x11.wait_for_window(pid=app.pid, title=f"^{re.escape(self.entry['Name'])}$")
+            x11.screenshot("unpacked-boot-page", window)
+            self.assertEqual(window_class(window),
+                             (self.entry["StartupWMClass"], self.entry["StartupWMClass"]))
+
+            since = Fixture.now()
+            self.fixture.scenario(mode="up")
+            boot_page.press(state.retry)
+            report = self.fixture.wait_for_report("console", since, timeout=30)
+            self.assertEqual(report["data"]["href"], "https://corvella.test/")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
