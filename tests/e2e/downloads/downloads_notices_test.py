@@ -14,7 +14,8 @@ from corvella_e2e.file_manager import RecordingFileManager
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 
-from downloads_pages import DOWNLOADS, DownloadPlan, attachment, empty_downloads, main_window, wait_for_files, wait_for_notice
+from downloads_pages import (DOWNLOADS, DownloadPlan, attachment, empty_downloads, main_window,
+                            page_downloading, wait_for_files, wait_for_notice, window_labelled)
 
 REPORT = b"%PDF-1.4 quarterly report\n"
 
@@ -95,6 +96,29 @@ class DownloadNoticesTest(unittest.TestCase):
             self.assertEqual(x11.transient_for(notice.window), window)
             self.assertEqual(os.listdir(DOWNLOADS), [])
             notice.press("好")
+
+    def test_the_notices_of_a_pop_ups_downloads_belong_to_the_pop_up(self):
+        plan = DownloadPlan(self.fixture, {
+            "/fixture/popup-page": page_downloading("/files/popup-report", "/files/popup-broken"),
+            "/files/popup-report": attachment("from-popup.txt", "from the pop-up\n"),
+            "/files/popup-broken": attachment("broken.bin", "B" * 200000, stop_after=50000),
+        })
+        with start_app(language="en_US") as app:
+            main = main_window(app)
+            plan.start("popup:/fixture/popup-page")
+            popup = window_labelled(app, "popup-1")
+            self.assertNotEqual(popup, main)
+            answered = []
+            for _ in range(2):
+                notice = wait_for_notice(app, ("Download Complete", "Download Failed"), answered)
+                self.assertEqual(x11.transient_for(notice.window), popup, notice.title)
+                answered.append(notice.texts[-1])
+                notice.press("OK")
+            self.assertEqual(sorted(answered), [
+                f"Saved to:\n{os.path.join(DOWNLOADS, 'from-popup.txt')}",
+                "The file could not be downloaded. Please try again.",
+            ])
+            self.assertEqual(wait_for_files(["from-popup.txt"]), {"from-popup.txt": b"from the pop-up\n"})
 
 
 if __name__ == "__main__":

@@ -11,13 +11,18 @@ DOWNLOADS = os.path.expanduser("~/Downloads")
 
 # The console's top page asks the fixture for the plan every 300 ms: a list of
 # rounds, each a list of addresses. Each new round's addresses start at once, each
-# in a hidden frame of its own, as a page's download links do.
+# in a hidden frame of its own, as a page's download links do; "popup:<address>"
+# opens the address in a pop-up window instead.
 PLAN_PATH = "/fixture/download-plan"
 CONSOLE_SCRIPT = """
 (function () {
   if (window.top !== window) return;
   let started = 0;
   function download(address) {
+    if (address.startsWith("popup:")) {
+      window.open(address.slice("popup:".length));
+      return;
+    }
     const frame = document.createElement("iframe");
     frame.style.display = "none";
     frame.src = address;
@@ -45,6 +50,12 @@ def attachment(name, body, stop_after=None):
     if stop_after is not None:
         route["stop_after"] = stop_after
     return route
+
+
+def page_downloading(*addresses):
+    """A route answering with a page that downloads these addresses as it loads."""
+    frames = "".join(f'<iframe src="{address}" hidden></iframe>' for address in addresses)
+    return {"body": f"<!doctype html><title>Downloading</title>{frames}"}
 
 
 class DownloadPlan:
@@ -94,17 +105,18 @@ def wait_for_files(names, timeout=30):
 
 
 def wait_for_notice(app, title, answered=(), timeout=30):
-    """The next download notice with this title: one whose message is not among the
-    `answered` ones (a dialog just answered may linger on the accessibility bus for a
-    moment). Checked to be the program's only notice on screen: they come one at a
-    time."""
+    """The next download notice with this title (or one of these titles): one whose
+    message is not among the `answered` ones (a dialog just answered may linger on the
+    accessibility bus for a moment). Checked to be the program's only notice on
+    screen: they come one at a time."""
+    titles = (title,) if isinstance(title, str) else tuple(title)
 
     def fresh():
         return next((d for d in a11y.find_dialogs()
-                     if d.title == title and d.texts[-1:] and d.texts[-1] not in answered), None)
+                     if d.title in titles and d.texts[-1:] and d.texts[-1] not in answered), None)
 
-    dialog = wait_until(fresh, timeout, f"a new notice titled {title!r}", interval=0.25)
-    mapped = windows_titled(app, lambda shown: shown == title)
+    dialog = wait_until(fresh, timeout, f"a new notice titled {' or '.join(titles)}", interval=0.25)
+    mapped = windows_titled(app, lambda shown: shown in titles)
     assert mapped == [dialog.window], f"notice windows on screen: {mapped}"
     return dialog
 
@@ -122,10 +134,14 @@ def windows_titled(app, title_test):
     return found
 
 
-def main_window(app, timeout=40):
-    """The program's main window (titled after the console's page once it is there)."""
+def window_labelled(app, label, timeout=40):
+    """The program's window with this label (its X11 window role)."""
 
     def find():
-        return next(iter(windows_titled(app, lambda title: title.startswith("Corvella"))), None)
+        return next((w for w in x11.find_windows(pid=app.pid) if x11.role(w) == label), None)
 
-    return wait_until(find, timeout, "the main window")
+    return wait_until(find, timeout, f"the window labelled {label!r}")
+
+
+def main_window(app, timeout=40):
+    return window_labelled(app, "main", timeout)
