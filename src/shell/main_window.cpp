@@ -59,6 +59,12 @@ std::optional<framework::WebviewWindow> find_main_window(const framework::AppHan
     return app.get_webview_window(MAIN_WINDOW_LABEL);
 }
 
+void eval_in_main_window(const framework::AppHandle& app, const std::string& script) {
+    if (std::optional<framework::WebviewWindow> window = find_main_window(app)) {
+        (void)window->eval(script);
+    }
+}
+
 void show_main_window(const framework::AppHandle& app) {
     std::optional<framework::WebviewWindow> window = app.get_webview_window(MAIN_WINDOW_LABEL);
     if (!window) {

@@ -3,6 +3,7 @@
 // embedded boot page and from there enters the remote console.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/error.hpp"
@@ -27,6 +28,11 @@ Status setup_app(const framework::AppHandle& app);
 // nothing when there is none. The handle shares the window: a dialog asked
 // for after the window closed stands on its own.
 std::optional<framework::WebviewWindow> find_main_window(const framework::AppHandle& app);
+
+// Runs `script` in the main window's current page without waiting for it;
+// does nothing when there is no main window, and drops a failed evaluation
+// silently (the menu's navigation items have nobody to tell).
+void eval_in_main_window(const framework::AppHandle& app, const std::string& script);
 
 // Unminimizes, shows and focuses the main window, each step tried even when
 // the one before failed; does nothing when there is no main window. The

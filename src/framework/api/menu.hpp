@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -48,6 +49,46 @@ struct StandardItem {
     Kind kind;
     AboutMetadata about;  // used by About only
 };
+
+// A standard item's title: the same English text in every UI language.
+constexpr std::string_view standard_title(StandardItem::Kind kind) {
+    using Kind = StandardItem::Kind;
+    switch (kind) {
+        case Kind::About:
+            return "About";
+        case Kind::Services:
+            return "Services";
+        case Kind::Hide:
+            return "Hide";
+        case Kind::HideOthers:
+            return "Hide Others";
+        case Kind::ShowAll:
+            return "Show All";
+        case Kind::Quit:
+            return "Quit";
+        case Kind::Undo:
+            return "Undo";
+        case Kind::Redo:
+            return "Redo";
+        case Kind::Cut:
+            return "Cut";
+        case Kind::Copy:
+            return "Copy";
+        case Kind::Paste:
+            return "Paste";
+        case Kind::SelectAll:
+            return "Select All";
+        case Kind::ToggleFullScreen:
+            return "Toggle Full Screen";
+        case Kind::Minimize:
+            return "Minimize";
+        case Kind::Zoom:
+            return "Zoom";
+        case Kind::CloseWindow:
+            return "Close Window";
+    }
+    return "";
+}
 
 struct Separator {};
 

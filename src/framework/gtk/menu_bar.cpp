@@ -24,40 +24,9 @@ struct OwnAction {
     std::string id;
 };
 
-const char* standard_title(Kind kind) {
-    switch (kind) {
-        case Kind::About:
-            return "About";
-        case Kind::Hide:
-            return "Hide";
-        case Kind::Quit:
-            return "Quit";
-        case Kind::Undo:
-            return "Undo";
-        case Kind::Redo:
-            return "Redo";
-        case Kind::Cut:
-            return "Cut";
-        case Kind::Copy:
-            return "Copy";
-        case Kind::Paste:
-            return "Paste";
-        case Kind::SelectAll:
-            return "Select All";
-        case Kind::ToggleFullScreen:
-            return "Toggle Full Screen";
-        case Kind::Minimize:
-            return "Minimize";
-        case Kind::Zoom:
-            return "Zoom";
-        case Kind::CloseWindow:
-            return "Close Window";
-        case Kind::Services:
-        case Kind::HideOthers:
-        case Kind::ShowAll:
-            break;
-    }
-    return nullptr;
+// Services, Hide Others and Show All have nothing to act on here.
+bool has_counterpart(Kind kind) {
+    return kind != Kind::Services && kind != Kind::HideOthers && kind != Kind::ShowAll;
 }
 
 // The key shown beside a standard item. Editing keys are only shown: the
@@ -125,6 +94,17 @@ void show_accelerator(GtkWidget* item, const char* accelerator, GtkAccelGroup* g
     }
 }
 
+// GTK has no hiding of a whole application; minimizing every window of the
+// program leaves each one in the task bar, from where the user brings it
+// back, as a hidden application comes back from its dock.
+void minimize_every_window(GtkApp& app) {
+    for (const WebviewWindow& window : app.webview_windows()) {
+        if (auto* core = dynamic_cast<GtkWindowCore*>(&window.core())) {
+            gtk_window_iconify(core->gtk_window());
+        }
+    }
+}
+
 void run_standard(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<StandardAction*>(data);
     GtkWindow* window = action->window->gtk_window();
@@ -138,6 +118,8 @@ void run_standard(GtkMenuItem*, gpointer data) {
             action->app->exit(0);
             break;
         case Kind::Hide:
+            minimize_every_window(*action->app);
+            break;
         case Kind::Minimize:
             gtk_window_iconify(window);
             break;
@@ -197,11 +179,10 @@ bool append_entry(GtkWidget* shell, const MenuEntry& entry, GtkWindowCore& windo
         }
         connect_owned(item, new OwnAction{&app, own->id}, run_own);
     } else if (const auto* standard = std::get_if<StandardItem>(&entry.value)) {
-        const char* title = standard_title(standard->kind);
-        if (title == nullptr) {
+        if (!has_counterpart(standard->kind)) {
             return false;
         }
-        item = gtk_menu_item_new_with_label(title);
+        item = gtk_menu_item_new_with_label(std::string(standard_title(standard->kind)).c_str());
         if (const char* accelerator = standard_accelerator(standard->kind)) {
             show_accelerator(item, accelerator, group, !is_editing(standard->kind));
         }

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "assembled_app.hpp"
 #include "config/service_settings.hpp"
 #include "downloads/pending.hpp"
 #include "framework/api/app.hpp"
@@ -25,15 +26,7 @@ class ShellApp : public ::testing::Test {
     void SetUp() override { ASSERT_EQ(setenv("LANGUAGE", "en_US", 1), 0); }
 
     // The application as run() assembles it, built on the twin and started.
-    std::shared_ptr<framework::twin::TestApp> start() {
-        Result<framework::App> app = assemble_application().build(framework::Context{});
-        EXPECT_TRUE(app.has_value());
-        twin.app()->start([](framework::AppHandle handle, const RunEvent& event) {
-            handle_run_event(handle, event);
-        });
-        twin.settle();
-        return twin.app();
-    }
+    std::shared_ptr<framework::twin::TestApp> start() { return start_assembled_app(twin); }
 
     TestPlatform twin;
 };

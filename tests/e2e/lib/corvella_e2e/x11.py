@@ -101,6 +101,12 @@ def placed_by_program(window):
     return "user specified location" in hints or "program specified location" in hints
 
 
+def has_state(window, state):
+    """Whether the window manager lists _NET_WM_STATE_<state> ("FULLSCREEN",
+    "MAXIMIZED_VERT", ...) for the window."""
+    return f"_NET_WM_STATE_{state}" in _property(window, "_NET_WM_STATE")
+
+
 def is_minimized(window):
     return "Iconic" in _property(window, "WM_STATE") or "_NET_WM_STATE_HIDDEN" in _property(window, "_NET_WM_STATE")
 
@@ -111,8 +117,7 @@ def is_viewable(window):
 
 def is_maximized(window):
     """Whether the window manager shows the window maximized both ways."""
-    state = _property(window, "_NET_WM_STATE")
-    return "_NET_WM_STATE_MAXIMIZED_VERT" in state and "_NET_WM_STATE_MAXIMIZED_HORZ" in state
+    return has_state(window, "MAXIMIZED_VERT") and has_state(window, "MAXIMIZED_HORZ")
 
 
 def maximize(window):
@@ -150,8 +155,13 @@ def close(window):
 
 
 def key(window, *keys):
-    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window."""
-    _run("xdotool", "key", "--window", str(window), "--clearmodifiers", *keys)
+    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window as the
+    keyboard does: the window is activated, then the keys go in through XTEST. (Keys
+    sent to a window directly arrive marked as synthetic, and GTK runs no menu
+    accelerators for them.)"""
+    activate(window)
+    wait_until(lambda: active_window() == window, 10, f"window {window} to be active")
+    _run("xdotool", "key", "--clearmodifiers", *keys)
 
 
 def screenshot(name, window=None):
