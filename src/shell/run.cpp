@@ -8,6 +8,7 @@
 #include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
 #include "credentials/commands.hpp"
+#include "downloads/pending.hpp"
 #include "framework/api/platform.hpp"
 #include "shell/app_menu.hpp"
 #include "shell/app_version.hpp"
@@ -39,7 +40,7 @@ framework::AppBuilder assemble_application() {
         .opener()
         .process()
         .updater();
-    builder.manage(updater::State{});
+    builder.manage(downloads::Pending{}).manage(updater::State{});
     builder.menu(build_menu)
         .on_menu_event(handle_menu_event)
         .on_page_command(credentials::command_handler)

@@ -13,6 +13,7 @@
 //   if (!app) { ...app.error().display()... }
 //   app->run(handle_run_event);  // never returns
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +88,7 @@ class AppCore {
     // Panics when the updater facility is not registered.
     virtual Result<std::unique_ptr<UpdateChecker>> update_checker() = 0;
     virtual const Context& context() const = 0;
+    virtual Result<std::filesystem::path> user_folder(UserFolder folder) = 0;
     virtual void exit(int code) = 0;
     virtual void restart() = 0;
     // Hands the calling (main) thread to the event loop.

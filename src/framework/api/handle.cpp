@@ -49,6 +49,10 @@ const std::string& AppHandle::package_version() const {
     return core_->context().package_version;
 }
 
+Result<std::filesystem::path> AppHandle::user_folder(UserFolder folder) const {
+    return core_->user_folder(folder);
+}
+
 void AppHandle::exit(int code) const {
     core_->exit(code);
 }

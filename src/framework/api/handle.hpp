@@ -5,6 +5,7 @@
 // copy and usable from any thread. Window operations made through it are
 // carried out on the main thread.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ class ManagedState {
     std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
 };
 
+// The user's folders that the desktop names.
+enum class UserFolder { Home, Downloads };
+
 class AppHandle {
   public:
     explicit AppHandle(std::shared_ptr<AppCore> core);
@@ -68,6 +72,11 @@ class AppHandle {
     Result<std::unique_ptr<UpdateChecker>> update_checker() const;
     // The running application's package version, such as "1.0.9".
     const std::string& package_version() const;
+
+    // The user's home folder, or the Downloads folder the desktop names
+    // (~/Downloads when it names none); an error when there is no home to
+    // go by. Neither is created.
+    Result<std::filesystem::path> user_folder(UserFolder folder) const;
 
     // Ends the event loop (the Exit run event is sent) and the process with
     // `code`. Callable from any thread.

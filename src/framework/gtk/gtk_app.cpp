@@ -11,6 +11,7 @@
 
 #include "base/panic.hpp"
 #include "framework/api/command.hpp"
+#include "framework/facilities/app_folders.hpp"
 #include "framework/facilities/opener.hpp"
 #include "framework/facilities/process.hpp"
 #include "framework/gtk/asset_protocol.hpp"
@@ -288,6 +289,11 @@ Result<std::unique_ptr<UpdateChecker>> GtkApp::update_checker() {
         panic("the updater facility is not registered");
     }
     return self_update::make_update_checker(*updater_settings_, context_.package_version);
+}
+
+Result<std::filesystem::path> GtkApp::user_folder(UserFolder folder) {
+    return folder == UserFolder::Downloads ? facilities::downloads_folder()
+                                           : facilities::home_folder();
 }
 
 void GtkApp::restart() {

@@ -39,6 +39,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     Runtime& runtime() override;
     Opener* opener() override;
     Result<std::unique_ptr<UpdateChecker>> update_checker() override;
+    Result<std::filesystem::path> user_folder(UserFolder folder) override;
     void exit(int code) override;
     void restart() override;
     [[noreturn]] void run(RunHandler handler) override;

@@ -154,6 +154,24 @@ Result<std::unique_ptr<UpdateChecker>> TestApp::update_checker() {
     return updates_.make_checker();
 }
 
+Result<std::filesystem::path> TestApp::user_folder(UserFolder folder) {
+    std::scoped_lock lock(mutex_);
+    auto found = user_folders_.find(folder);
+    if (found == user_folders_.end()) {
+        return fail("no such folder on this desktop");
+    }
+    return found->second;
+}
+
+void TestApp::set_user_folder(UserFolder folder, std::optional<std::filesystem::path> path) {
+    std::scoped_lock lock(mutex_);
+    if (path) {
+        user_folders_[folder] = std::move(*path);
+    } else {
+        user_folders_.erase(folder);
+    }
+}
+
 void TestApp::exit(int code) {
     platform_.post_to_main([self = shared_from_this(), code] {
         {

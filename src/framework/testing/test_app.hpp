@@ -51,6 +51,8 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     Opener* opener() override;
     // Panics when the updater facility was not registered.
     Result<std::unique_ptr<UpdateChecker>> update_checker() override;
+    // The folders a test set with set_user_folder; an error for the others.
+    Result<std::filesystem::path> user_folder(UserFolder folder) override;
     void exit(int code) override;
     void restart() override;
     // Starts the loop (see start), then serves the runtime until exit was
@@ -86,6 +88,9 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     // Window builds fail with this display text from now on (none: they
     // succeed again), as when the platform cannot create a window.
     void fail_window_builds_with(std::optional<std::string> text);
+    // The home or Downloads folder the program is given; none makes it an
+    // error, as when the desktop names no home.
+    void set_user_folder(UserFolder folder, std::optional<std::filesystem::path> path);
 
     // What the program did.
     std::shared_ptr<TestWindow> window(std::string_view label);
@@ -133,6 +138,7 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     std::vector<WindowSpec> built_;
     std::optional<std::string> window_build_failure_;
     std::map<std::string, std::shared_ptr<TestWindow>, std::less<>> windows_;
+    std::map<UserFolder, std::filesystem::path> user_folders_;
 };
 
 }  // namespace corvella_shell::framework::twin

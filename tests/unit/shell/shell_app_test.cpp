@@ -8,6 +8,7 @@
 #include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
 #include "config/service_settings.hpp"
+#include "downloads/pending.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
 #include "shell/main_window.hpp"
@@ -62,7 +63,9 @@ TEST_F(ShellApp, SetupBuildsTheMainWindowHiddenWithItsExtrasThenShowsIt) {
     EXPECT_FALSE(spec.visible);
     EXPECT_FALSE(spec.position.has_value());
     EXPECT_TRUE(spec.zoom_hotkeys_enabled);
-    EXPECT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_document_title_changed);
+    EXPECT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_document_title_changed &&
+                spec.on_download);
+    EXPECT_NE(app->handle().try_state<downloads::Pending>(), nullptr);
     ASSERT_EQ(spec.initialization_scripts.size(), 1u);
     const std::string& script = spec.initialization_scripts[0];
     EXPECT_EQ(script.find("__REMOTE__"), std::string::npos);
