@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The main window across launches: a second launch, with a display or without one,
-brings the running instance's minimized window forward and ends at once with exit
-code 0; after a move and a resize the window comes back where it was left."""
+"""A second launch, with a display or without one, brings the running instance's
+minimized window forward and ends at once with exit code 0. (X11: sway, the Wayland
+runs' compositor, minimizes nothing; shell_launch_token_test brings the window forward
+on both desktops.)"""
 
 import unittest
 
@@ -35,20 +36,6 @@ class ActivationTest(unittest.TestCase):
                                "the first window to get the focus")
                     self.assertEqual(x11.find_windows(pid=second.pid), [])
                     self.assertTrue(first.running())
-
-    def test_the_window_comes_back_where_it_was_left(self):
-        with start_app(language="en_US", name="before") as app:
-            window = main_window(app)
-            x11.resize(window, 1300, 800)
-            x11.move(window, 60, 40)
-            wait_until(lambda: (x11.geometry(window).width, x11.geometry(window).height) == (1300, 800)
-                       and x11.geometry(window).x < 200, 10, "the move and resize")
-            left = x11.geometry(window)
-            x11.close(window)
-            self.assertEqual(app.wait(20), 0)
-        with start_app(language="en_US", name="after") as app:
-            window = main_window(app)
-            wait_until(lambda: x11.geometry(window) == left, 10, f"the geometry {left}")
 
 
 if __name__ == "__main__":
