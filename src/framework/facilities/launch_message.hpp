@@ -32,7 +32,7 @@ namespace corvella_shell::framework::facilities {
 struct LaunchMessage {
     std::vector<std::string> argv;
     std::string cwd;
-    std::optional<std::string> activation_token;
+    std::optional<std::string> activation_token = std::nullopt;
     friend bool operator==(const LaunchMessage&, const LaunchMessage&) = default;
 };
 

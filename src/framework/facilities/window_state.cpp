@@ -37,45 +37,38 @@ std::optional<bool> bool_field(const json& entry, const char* key) {
     return found->get<bool>();
 }
 
-// Both coordinates or neither; nullopt inside when the entry has none.
-std::optional<std::optional<WindowPosition>> position_fields(const json& entry) {
-    if (!entry.contains("x") && !entry.contains("y")) {
-        return std::optional<WindowPosition>();
-    }
-    const auto x = int_field(entry, "x");
-    const auto y = int_field(entry, "y");
-    if (!x || !y) {
-        return std::nullopt;
-    }
-    return std::optional<WindowPosition>(WindowPosition{*x, *y});
-}
-
 std::optional<WindowGeometry> read_entry(const json& entry) {
     if (!entry.is_object()) {
         return std::nullopt;
     }
     const auto width = int_field(entry, "width");
     const auto height = int_field(entry, "height");
-    const auto position = position_fields(entry);
     const auto maximized = bool_field(entry, "maximized");
     const auto visible = bool_field(entry, "visible");
     const auto decorated = bool_field(entry, "decorated");
     const auto fullscreen = bool_field(entry, "fullscreen");
-    if (!width || !height || !position || !maximized || !visible || !decorated || !fullscreen ||
-        *width <= 0 || *height <= 0) {
+    if (!width || !height || !maximized || !visible || !decorated || !fullscreen || *width <= 0 ||
+        *height <= 0) {
         return std::nullopt;
     }
-    return WindowGeometry{*width,   *height,   *position,  *maximized,
-                          *visible, *decorated, *fullscreen};
+    WindowGeometry geometry{*width,   *height,    std::nullopt, *maximized,
+                            *visible, *decorated, *fullscreen};
+    // Both coordinates or neither: one alone is damage.
+    if (entry.contains("x") || entry.contains("y")) {
+        const auto x = int_field(entry, "x");
+        const auto y = int_field(entry, "y");
+        if (!x || !y) {
+            return std::nullopt;
+        }
+        geometry.position = WindowPosition{*x, *y};
+    }
+    return geometry;
 }
 
 json write_entry(const WindowGeometry& geometry) {
-    json entry{{"width", geometry.width},
-               {"height", geometry.height},
-               {"maximized", geometry.maximized},
-               {"visible", geometry.visible},
-               {"decorated", geometry.decorated},
-               {"fullscreen", geometry.fullscreen}};
+    json entry{{"width", geometry.width},         {"height", geometry.height},
+               {"maximized", geometry.maximized}, {"visible", geometry.visible},
+               {"decorated", geometry.decorated}, {"fullscreen", geometry.fullscreen}};
     if (geometry.position) {
         entry["x"] = geometry.position->x;
         entry["y"] = geometry.position->y;

@@ -40,7 +40,7 @@ struct WindowGeometry {
     int width = 0;
     int height = 0;
     // Empty where the windowing system reports no real position.
-    std::optional<WindowPosition> position;
+    std::optional<WindowPosition> position = std::nullopt;
     bool maximized = false;
     bool visible = true;
     bool decorated = true;

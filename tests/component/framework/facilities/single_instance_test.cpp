@@ -46,8 +46,7 @@ class SingleInstanceTest : public ::testing::Test {
     using Environment = std::map<std::string, std::optional<std::string>>;
 
     pid_t launch(int linger_ms, std::vector<std::string> extra = {},
-                 std::optional<std::filesystem::path> cwd = std::nullopt,
-                 Environment tokens = {}) {
+                 std::optional<std::filesystem::path> cwd = std::nullopt, Environment tokens = {}) {
         ProcessOptions options;
         options.argv = {FACILITY_PROBE, "instance", identifier, record().string(),
                         std::to_string(linger_ms)};
@@ -103,7 +102,7 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverArgumentsAndWorkingFolderAndExit
 // The launcher's token reaches the running instance: the Wayland one first,
 // the X11 one otherwise, and never one that could not go on to a compositor.
 TEST_F(SingleInstanceTest, SecondLaunchHandsOverItsLaunchersActivationToken) {
-    const pid_t first = launch(60000);
+    launch(60000);
     ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket()); }));
     const std::string too_long(max_activation_token + 1, 'a');
     const struct {
@@ -112,7 +111,8 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverItsLaunchersActivationToken) {
         const char* recorded;
     } cases[] = {
         {"Wayland", {{"XDG_ACTIVATION_TOKEN", "9fcddc9a03278c65"}}, "9fcddc9a03278c65"},
-        {"X11", {{"DESKTOP_STARTUP_ID", "dock-42-host-corvella-1_TIME1234"}},
+        {"X11",
+         {{"DESKTOP_STARTUP_ID", "dock-42-host-corvella-1_TIME1234"}},
          "dock-42-host-corvella-1_TIME1234"},
         {"both", {{"XDG_ACTIVATION_TOKEN", "wayland"}, {"DESKTOP_STARTUP_ID", "x11"}}, "wayland"},
         {"a blank in the Wayland one",
@@ -248,14 +248,14 @@ TEST(LaunchMessageTest, RoundTripsAndRejectsDamagedPayloads) {
     // A token that could not go on to a compositor is neither sent nor taken.
     const std::string four_spaces_long("\0\0\0\x04", 4);
     const std::vector<std::string> damaged{
-        "",                                                    // nothing at all
-        payload.substr(0, payload.size() - 1),                 // truncated
-        payload + "x",                                         // bytes left over
-        token_payload + "x",                                   // bytes after the token
-        token_payload.substr(0, token_payload.size() - 1),     // truncated token
-        payload + four_spaces_long + "a b\n",                  // a token with blanks
-        payload + std::string(4, '\0'),                        // an empty token
-        std::string("\xff\xff\xff\xff", 4) + "\0\0\0\0",  // counts more than it holds
+        "",                                                 // nothing at all
+        payload.substr(0, payload.size() - 1),              // truncated
+        payload + "x",                                      // bytes left over
+        token_payload + "x",                                // bytes after the token
+        token_payload.substr(0, token_payload.size() - 1),  // truncated token
+        payload + four_spaces_long + "a b\n",               // a token with blanks
+        payload + std::string(4, '\0'),                     // an empty token
+        std::string("\xff\xff\xff\xff", 4) + "\0\0\0\0",    // counts more than it holds
     };
     for (const std::string& bytes : damaged) {
         EXPECT_FALSE(decode_launch_payload(bytes).has_value()) << testing::PrintToString(bytes);

@@ -155,7 +155,8 @@ TEST_F(WindowStateTest, ADamagedEntrySpoilsOnlyItself) {
     WindowStateStore loading = store(nullptr);
     loading.load();
     EXPECT_EQ(loading.find("broken"), std::nullopt);
-    EXPECT_EQ(loading.find("good"), (WindowGeometry{10, 20, WindowPosition{1, 2}, false, true, false, true}));
+    EXPECT_EQ(loading.find("good"),
+              (WindowGeometry{10, 20, WindowPosition{1, 2}, false, true, false, true}));
 }
 
 // A Wayland session reports no position: it saves none, and it keeps the one
