@@ -215,7 +215,11 @@ void GtkApp::serve_later_launches(const SingleInstanceFacility& settings) {
                                              facilities::LaunchMessage message) {
         std::shared_ptr<GtkApp> app = weak.lock();
         if (app && callback) {
+            // The callback posts its window operations to the main thread;
+            // the token is dropped by a job posted after them.
+            app->launch_activation_.hold(std::move(message.activation_token));
             callback(app->handle(), std::move(message.argv), std::move(message.cwd));
+            gtk_platform().post_to_main([app] { (void)app->launch_activation_.take(); });
         }
     });
 }

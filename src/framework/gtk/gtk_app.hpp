@@ -17,6 +17,7 @@
 #include "framework/facilities/single_instance.hpp"
 #include "framework/facilities/window_state.hpp"
 #include "framework/glib/gobject_ptr.hpp"
+#include "framework/gtk/windowing_system.hpp"
 #include "framework/runtime/runtime.hpp"
 #include "framework/self_update/updater_settings.hpp"
 
@@ -53,6 +54,8 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     const std::string& bridge_secret() const { return bridge_secret_; }
     // The window-state store when that facility is registered.
     facilities::WindowStateStore* window_state() const { return window_state_.get(); }
+    // The token of the later launch being handled, for the window it brings forward.
+    LaunchActivation& launch_activation() { return launch_activation_; }
     AppHandle handle() { return AppHandle(shared_from_this()); }
     // A page call that passed the bridge's secret check: admission, then
     // the command handler off the main thread.
@@ -80,6 +83,7 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     std::string bridge_secret_;
     std::unique_ptr<facilities::InstanceListener> instance_listener_;
     std::unique_ptr<facilities::WindowStateStore> window_state_;
+    LaunchActivation launch_activation_;
     std::unique_ptr<Opener> opener_;
     bool process_facility_ = false;
     std::optional<self_update::UpdaterSettings> updater_settings_;

@@ -13,6 +13,8 @@
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/menu_bar.hpp"
 #include "framework/gtk/ui_delegate_signals.hpp"
+#include "framework/gtk/windowing_system.hpp"
+#include "framework/protocol/call_origin.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -308,7 +310,9 @@ Status GtkWindowCore::unminimize() {
 
 Status GtkWindowCore::set_focus() {
     return on_main([this] {
-        gtk_window_present(window_.get());
+        std::shared_ptr<GtkApp> app = app_.lock();
+        present_window(window_.get(),
+                       app ? app->launch_activation().take() : std::optional<std::string>());
         gtk_widget_grab_focus(GTK_WIDGET(webview_.get()));
         return Status{};
     });
@@ -566,9 +570,9 @@ void GtkWindowCore::restore_state() {
     if (store->restores(STATE_SIZE) && saved->width > 0 && saved->height > 0) {
         gtk_window_resize(window, saved->width, saved->height);
     }
-    if (store->restores(STATE_POSITION)) {
+    if (store->restores(STATE_POSITION) && saved->position && places_windows_where_asked(window)) {
         gtk_window_set_position(window, GTK_WIN_POS_NONE);
-        gtk_window_move(window, saved->x, saved->y);
+        gtk_window_move(window, saved->position->x, saved->position->y);
     }
     if (store->restores(STATE_DECORATIONS)) {
         gtk_window_set_decorated(window, saved->decorated);
@@ -593,7 +597,7 @@ void GtkWindowCore::on_configure() {
         return;
     }
     gtk_window_get_size(window, &normal_geometry_.width, &normal_geometry_.height);
-    gtk_window_get_position(window, &normal_geometry_.x, &normal_geometry_.y);
+    normal_geometry_.position = window_position(window);
     has_normal_geometry_ = true;
 }
 
