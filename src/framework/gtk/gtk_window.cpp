@@ -14,7 +14,6 @@
 #include "framework/gtk/menu_bar.hpp"
 #include "framework/gtk/ui_delegate_signals.hpp"
 #include "framework/gtk/windowing_system.hpp"
-#include "framework/protocol/call_origin.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::framework::gtk {
