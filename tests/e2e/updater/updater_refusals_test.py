@@ -10,6 +10,7 @@ import time
 import unittest
 
 import update_release
+from corvella_e2e.waits import wait_until
 from updater_case import FAILED, UpdaterCase
 
 NEXT_VERSION = "1.1.0"
@@ -124,8 +125,11 @@ class UpdateRefusalTest(UpdaterCase):
         # so that every check below is a manual one of its own.
         app = self.launch(self.program)
         self.wait_for_automatic_check()
-        self.assertEqual(len(self.updater_lines(app)), 1)
+        # The host has seen the request; the program writes its line once the
+        # answer reaches it.
+        wait_until(lambda: self.updater_lines(app), 15, "the first check's [updater] line")
         self.assert_no_dialog()
+        self.assertEqual(len(self.updater_lines(app)), 1)
 
         for name, scenario, error in self.cases():
             with self.subTest(name):
