@@ -3,7 +3,6 @@ page scripts that report what a console page sees."""
 
 from corvella_e2e import x11
 
-PRODUCT_NAME = "Corvella"
 CONSOLE = "https://corvella.test/"
 INNER_SIZE = (1440, 900)
 MIN_INNER_SIZE = (1180, 700)
@@ -16,5 +15,6 @@ REPORT_SIZE = (
 
 
 def main_window(app, timeout=40):
-    """The X11 id of the program's window titled with the product name."""
-    return x11.wait_for_window(pid=app.pid, title=f"^{PRODUCT_NAME}$", timeout=timeout)
+    """The X11 id of the program's window labelled "main" (its title follows the page it
+    shows, so it cannot tell the window apart from the program's others)."""
+    return x11.wait_for_window(pid=app.pid, role="main", timeout=timeout)
