@@ -165,13 +165,18 @@ def close(window):
     _run("wmctrl", "-i", "-c", hex(window))
 
 
-def key(window, *keys):
-    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window as the
-    keyboard does: the window is activated, then the keys go in through XTEST. (Keys
-    sent to a window directly arrive marked as synthetic, and GTK runs no menu
-    accelerators for them.)"""
+def focus(window):
+    """Activates the window and waits until the window manager has given it the keyboard."""
     activate(window)
     wait_until(lambda: active_window() == window, 10, f"window {window} to be active")
+
+
+def key(window, *keys):
+    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window as the
+    keyboard does: the window is focused, then the keys go in through XTEST. (Keys
+    sent to a window directly arrive marked as synthetic, and GTK runs no menu
+    accelerators for them.)"""
+    focus(window)
     _run("xdotool", "key", "--clearmodifiers", *keys)
 
 
