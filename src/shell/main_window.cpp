@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "base/panic.hpp"
-#include "config/service_settings.hpp"
 #include "framework/runtime/runtime.hpp"
 #include "panels/panel_delegate.hpp"
 #include "shell/texts.hpp"
@@ -22,14 +20,6 @@ constexpr double MIN_INNER_WIDTH = 1180;
 constexpr double MIN_INNER_HEIGHT = 700;
 
 }  // namespace
-
-url::Url default_remote() {
-    std::optional<url::Url> remote = url::parse(console_url);
-    if (!remote) {
-        panic("valid default remote");
-    }
-    return *std::move(remote);
-}
 
 Status setup_app(const framework::AppHandle& app) {
     const url::Url remote = default_remote();

@@ -7,6 +7,7 @@
 #include "base/panic.hpp"
 #include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
+#include "credentials/commands.hpp"
 #include "framework/api/platform.hpp"
 #include "shell/app_menu.hpp"
 #include "shell/app_version.hpp"
@@ -37,13 +38,16 @@ framework::AppBuilder assemble_application() {
         .opener()
         .process()
         .updater();
-    builder.menu(build_menu).on_menu_event(handle_menu_event).setup([](framework::AppHandle app) {
-        Status status = setup_app(app);
-        if (status) {
-            fault_injection::after_setup(app);
-        }
-        return status;
-    });
+    builder.menu(build_menu)
+        .on_menu_event(handle_menu_event)
+        .on_page_command(credentials::command_handler)
+        .setup([](framework::AppHandle app) {
+            Status status = setup_app(app);
+            if (status) {
+                fault_injection::after_setup(app);
+            }
+            return status;
+        });
     return builder;
 }
 

@@ -7,15 +7,12 @@
 #include <cstdio>
 #include <string_view>
 
-#include "framework/api/command.hpp"
 #include "framework/api/protocol.hpp"
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/gtk_app.hpp"
 #include "framework/gtk/gtk_platform.hpp"
-#include "framework/gtk/ipc_scheme.hpp"
 #include "framework/gtk/menu_bar.hpp"
 #include "framework/gtk/ui_delegate_signals.hpp"
-#include "framework/protocol/call_origin.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -25,8 +22,6 @@ constexpr double ZOOM_STEP = 0.1;
 constexpr double ZOOM_MIN = 0.3;
 constexpr double ZOOM_MAX = 5.0;
 constexpr const char* WINDOW_KEY = "corvella-window";
-// Larger request bodies are refused: page arguments are small.
-constexpr std::size_t MAX_CALL_BYTES = 16u << 20;
 
 GtkWindowCore* core_of(gpointer data) {
     return static_cast<GtkWindowCore*>(data);
@@ -551,27 +546,6 @@ gboolean GtkWindowCore::on_key_press(GdkEventKey* event) {
     }
     webkit_web_view_set_zoom_level(view, std::clamp(zoom, ZOOM_MIN, ZOOM_MAX));
     return TRUE;
-}
-
-void GtkWindowCore::on_bridge_request(WebKitURISchemeRequest* request) {
-    std::shared_ptr<GtkApp> app = app_.lock();
-    std::optional<BridgeCall> call;
-    if (app && g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0) {
-        if (std::optional<std::string> body = read_ipc_body(request, MAX_CALL_BYTES)) {
-            call = read_bridge_call(*body, app->bridge_secret());
-        }
-    }
-    if (!call) {
-        // Not from the bridge's relay (a sub-frame or page posting directly).
-        finish_ipc_request(request, false, "invalid command bridge call");
-        return;
-    }
-    const char* uri = webkit_web_view_get_uri(webview_.get());
-    CommandRequest command{call->command,         spec_.label,
-                           spec_.label,           call_origin_for(uri != nullptr ? uri : ""),
-                           std::move(call->args), handle()};
-    Responder responder(command.command, std::make_shared<SchemeReplySink>(request));
-    app->dispatch_page_call(std::move(command), std::move(responder));
 }
 
 bool GtkWindowCore::handle_download(DownloadEvent& event) {

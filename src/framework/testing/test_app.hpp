@@ -25,6 +25,7 @@ struct CommandCall {
     bool answered = false;
     bool resolved = false;
     nlohmann::json value;
+    std::string text;  // the value's JSON text as the page receives it
 };
 
 // What the opener facility was asked to do: "url", "path" or "reveal".
@@ -68,10 +69,14 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     // A second launch handing over its arguments: the single-instance
     // callback runs on the runtime (call settle to let it run).
     void second_launch(std::vector<std::string> argv, std::string cwd);
-    // A page in `window_label` calls `command`; admission, then the command
-    // handler on the runtime. The call's answer appears once settled.
-    std::shared_ptr<const CommandCall> invoke(const std::string& window_label, std::string command,
-                                              nlohmann::json args, CallOrigin origin);
+    // A page in `window_label` calls `command` from the document at
+    // `document_address` (by default the window's current address). As on
+    // the real bridge: refused when the window no longer shows that
+    // document, then admission, then the command handler on the runtime.
+    // The call's answer appears once settled.
+    std::shared_ptr<const CommandCall> invoke(
+        const std::string& window_label, std::string command, nlohmann::json args,
+        std::optional<std::string> document_address = std::nullopt);
 
     // Window builds fail with this display text from now on (none: they
     // succeed again), as when the platform cannot create a window.
