@@ -12,7 +12,6 @@ from corvella_e2e.waits import wait_until
 
 TITLE = "Software Update"
 CHECK_FOR_UPDATES = "Check for Updates\u2026"
-PRODUCT_TITLE = "^Corvella$"
 MANIFEST_PATH = "/api/public/desktop/latest.json"
 LATEST = "You are on the latest version (1.0.9)."
 DOWNLOADING = "A new version is downloading. You will be asked to restart when it is ready."
@@ -46,7 +45,7 @@ class UpdaterCase(unittest.TestCase):
         besides the harness's); waits for its window."""
         app = Program([program], env=environment(language, **env), name="corvella")
         self.addCleanup(app.stop)
-        self.window = x11.wait_for_window(pid=app.pid, title=PRODUCT_TITLE, timeout=40)
+        self.window = x11.wait_for_window(pid=app.pid, role="main", timeout=40)
         self.pid = app.pid
         return app
 
