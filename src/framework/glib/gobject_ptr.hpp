@@ -46,6 +46,14 @@ struct GVariantUnref {
     }
 };
 
+struct GUriUnref {
+    void operator()(GUri* uri) const {
+        if (uri != nullptr) {
+            g_uri_unref(uri);
+        }
+    }
+};
+
 // Owns one reference of a GObject.
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
@@ -54,6 +62,7 @@ using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
 
 // Takes a new reference of `object` (which may be floating).
 template <typename T>
