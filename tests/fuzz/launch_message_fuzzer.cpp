@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::string_view header = input.substr(0, launch_frame_header_size);
     const auto announced = launch_payload_size(header);
-    if (announced && (header.size() < launch_frame_header_size || *announced > max_launch_payload)) {
+    if (announced &&
+        (header.size() < launch_frame_header_size || *announced > max_launch_payload)) {
         fail("a short or oversized header was taken");
     }
 

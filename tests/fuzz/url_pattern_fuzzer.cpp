@@ -1,15 +1,20 @@
 // Fuzzes pattern construction and matching (page addresses are matched
 // against the console's pattern). The first byte picks how the pattern is
 // given (one string, a string with a base URL, components, the console
-// pattern) and the options; the rest is the pattern text, a newline, and the
-// address to match. Properties:
+// pattern, or with 0x20 the console pattern of a host name) and the options;
+// the rest is the pattern text, a newline, and the address to match.
+// Properties:
 // - any input gives a pattern or an error, and matching answers, never a
 //   crash or a hang;
 // - test and exec agree, and so do testing an address as text and testing
 //   it once parsed;
-// - a compiled pattern's component strings compile again, from components,
-//   to the same component strings.
+// - the console pattern of a host admits an address exactly when the URL
+//   parser reads it as https on that host without a port.
+// (Compiling a pattern's component strings again need not give the same
+// strings: the standard strips one leading "#" from a hash pattern, "?" from
+// a search pattern and ":" from a protocol pattern each time.)
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,9 +52,16 @@ UrlPatternInit init_from(std::string_view text) {
     return init;
 }
 
-[[noreturn]] void fail(const char* what, const UrlPattern& pattern, const std::string& address) {
-    std::fprintf(stderr, "%s\n  pathname pattern: %s\n  address: %s\n", what,
-                 pattern.pathname().c_str(), address.c_str());
+// The component strings, "protocol|username|...|hash".
+std::string components_of(const UrlPattern& pattern) {
+    return pattern.protocol() + '|' + pattern.username() + '|' + pattern.password() + '|' +
+           pattern.hostname() + '|' + pattern.port() + '|' + pattern.pathname() + '|' +
+           pattern.search() + '|' + pattern.hash();
+}
+
+[[noreturn]] void fail(const char* what, const UrlPattern& pattern, const std::string& detail) {
+    std::fprintf(stderr, "%s\n  pattern: %s\n  detail:  %s\n", what, components_of(pattern).c_str(),
+                 detail.c_str());
     std::abort();
 }
 
@@ -59,7 +71,8 @@ void check_matching(const UrlPattern& pattern, const std::string& address) {
     if (!tested || !executed || *tested != executed->has_value()) {
         fail("test and exec disagree", pattern, address);
     }
-    if (const auto url = corvella_shell::url::parse(address); url && pattern.test(*url) != *tested) {
+    if (const auto url = corvella_shell::url::parse(address);
+        url && pattern.test(*url) != *tested) {
         fail("the parsed address matches otherwise than its text", pattern, address);
     }
     (void)pattern.exec(address, "https://base.test/dir/");
@@ -72,25 +85,48 @@ void check_matching(const UrlPattern& pattern, const std::string& address) {
     }
 }
 
-void check_recompiles(const UrlPattern& pattern, UrlPatternOptions options) {
-    UrlPatternInit components;
-    components.protocol = pattern.protocol();
-    components.username = pattern.username();
-    components.password = pattern.password();
-    components.hostname = pattern.hostname();
-    components.port = pattern.port();
-    components.pathname = pattern.pathname();
-    components.search = pattern.search();
-    components.hash = pattern.hash();
-    const auto again = UrlPattern::create(components, std::nullopt, options);
-    if (!again) {
-        fail("its component strings do not compile", pattern, again.error().message);
+// A host name as the build settings allow it: lower-case labels of letters,
+// digits and inner hyphens, the last one starting with a letter (so that it
+// is not read as an IPv4 address) and none in the punycode form.
+bool is_plain_host(std::string_view host) {
+    std::size_t label_start = 0;
+    while (true) {
+        const std::size_t end = std::min(host.find('.', label_start), host.size());
+        const std::string_view label = host.substr(label_start, end - label_start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-' ||
+            label.starts_with("xn--")) {
+            return false;
+        }
+        for (char c : label) {
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) {
+                return false;
+            }
+        }
+        if (end == host.size()) {
+            return label.front() >= 'a' && label.front() <= 'z';
+        }
+        label_start = end + 1;
     }
-    if (again->protocol() != pattern.protocol() || again->username() != pattern.username() ||
-        again->password() != pattern.password() || again->hostname() != pattern.hostname() ||
-        again->port() != pattern.port() || again->pathname() != pattern.pathname() ||
-        again->search() != pattern.search() || again->hash() != pattern.hash()) {
-        fail("its component strings compile to other strings", pattern, again->pathname());
+}
+
+// The permission table's console pattern admits exactly the https addresses
+// of its host on the default port, whatever their user, path, query or
+// fragment.
+void check_console_admission(std::string_view host, const std::string& address) {
+    const auto console = compile_console_pattern("https://" + std::string(host) + "/*");
+    if (!console) {
+        std::fprintf(stderr, "the console pattern of %.*s does not compile\n",
+                     static_cast<int>(host.size()), host.data());
+        std::abort();
+    }
+    const auto url = corvella_shell::url::parse(address);
+    const bool expected =
+        url && url->protocol() == "https:" && url->hostname() == host && url->port().empty();
+    const auto admitted = console->pattern.test(address);
+    if (!admitted || *admitted != expected) {
+        fail(expected ? "the console pattern refuses a console address"
+                      : "the console pattern admits another address",
+             console->pattern, address);
     }
 }
 
@@ -118,13 +154,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             compiled = UrlPattern::create(init_from(pattern_text), std::nullopt, options);
             break;
         default:
-            if (auto console = compile_console_pattern(pattern_text))
+            if ((mode & 0x20) != 0 && is_plain_host(pattern_text)) {
+                check_console_admission(pattern_text, address);
+            } else if (auto console = compile_console_pattern(pattern_text)) {
                 compiled = console->pattern;
+            }
             break;
     }
     if (compiled) {
         check_matching(*compiled, address);
-        check_recompiles(*compiled, options);
     }
     return 0;
 }

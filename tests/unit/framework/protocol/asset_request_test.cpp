@@ -102,8 +102,9 @@ TEST(AssetRequestTest, PagesGetTheirNoncesAndHashesFilesTheirContentType) {
     EXPECT_EQ(page.policy,
               "default-src 'self'; script-src 'self' 'sha256-boot='; style-src 'self' 'nonce-7'");
 
-    EXPECT_EQ(answer_asset_request("corvella://localhost/boot.js", assets, "", nonce_7).content_type,
-              "text/javascript");
+    EXPECT_EQ(
+        answer_asset_request("corvella://localhost/boot.js", assets, "", nonce_7).content_type,
+        "text/javascript");
     EXPECT_EQ(
         answer_asset_request("corvella://localhost/dir/logo.png", assets, "", nonce_7).content_type,
         "image/png");
