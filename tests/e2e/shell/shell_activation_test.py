@@ -28,7 +28,7 @@ class ActivationTest(unittest.TestCase):
                     x11.minimize(window)
                     wait_until(lambda: x11.is_minimized(window), 10, "the window to minimize")
                     with start_app("--ignored-argument", language="en_US", env=env, name=name) as second:
-                        self.assertEqual(second.wait(30), 0, second.stderr())
+                        second.wait_for_clean_end(30)
                     wait_until(lambda: not x11.is_minimized(window) and x11.is_viewable(window), 10,
                                "the first window to come back")
                     wait_until(lambda: x11.active_window() == window, 10,
@@ -45,7 +45,7 @@ class ActivationTest(unittest.TestCase):
                        and x11.geometry(window).x < 200, 10, "the move and resize")
             left = x11.geometry(window)
             x11.close(window)
-            self.assertEqual(app.wait(20), 0)
+            app.wait_for_clean_end(20)
         with start_app(language="en_US", name="after") as app:
             window = main_window(app)
             wait_until(lambda: x11.geometry(window) == left, 10, f"the geometry {left}")

@@ -75,7 +75,7 @@ class MainWindowTest(unittest.TestCase):
                 self.assertGreater(maximized["h"], INNER_SIZE[1])
                 # Quit as the user does: close the only window.
                 x11.close(window)
-                self.assertEqual(app.wait(20), 0)
+                app.wait_for_clean_end(20)
 
             since = self.fixture.now()
             with start_app(language="en_US", env=env, name="corvella-relaunched") as app:
