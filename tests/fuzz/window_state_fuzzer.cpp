@@ -6,7 +6,8 @@
 //   object), never a crash;
 // - an entry is taken only with every field present, of the right type, and
 //   holding the very number the file has (a number that does not fit is
-//   damage, never another value);
+//   damage, never another value); "x" and "y" come together or not at all,
+//   and an entry without them has no position;
 // - what was read writes back to a text that reads to the same entries and
 //   writes again to the same bytes.
 
@@ -44,6 +45,13 @@ bool holds(const nlohmann::json& entry, const char* key, bool value) {
     return found != entry.end() && found->is_boolean() && found->get<bool>() == value;
 }
 
+bool holds_position(const nlohmann::json& entry, const WindowGeometry& geometry) {
+    if (!geometry.position) {
+        return !entry.contains("x") && !entry.contains("y");
+    }
+    return holds(entry, "x", geometry.position->x) && holds(entry, "y", geometry.position->y);
+}
+
 void check_against_file(std::string_view text, const WindowStates& states) {
     if (states.empty()) {
         return;
@@ -56,8 +64,7 @@ void check_against_file(std::string_view text, const WindowStates& states) {
         const auto entry = document.find(label);
         if (entry == document.end() || !entry->is_object() ||
             !holds(*entry, "width", geometry.width) || !holds(*entry, "height", geometry.height) ||
-            !holds(*entry, "x", geometry.x) || !holds(*entry, "y", geometry.y) ||
-            !holds(*entry, "maximized", geometry.maximized) ||
+            !holds_position(*entry, geometry) || !holds(*entry, "maximized", geometry.maximized) ||
             !holds(*entry, "visible", geometry.visible) ||
             !holds(*entry, "decorated", geometry.decorated) ||
             !holds(*entry, "fullscreen", geometry.fullscreen)) {

@@ -35,7 +35,7 @@ def first_geometry(name):
     with start_app("--skip-dialog", target=SMOKE, name=name) as program:
         window = x11.wait_for_window(title=TITLE, pid=program.pid, timeout=30)
         geometry = x11.geometry(window)
-        program.wait(40)
+        program.wait_for_clean_end(40)
         return geometry
 
 
