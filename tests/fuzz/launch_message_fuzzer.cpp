@@ -7,7 +7,10 @@
 //   always refused, so the listener never allocates more for one peer;
 // - any payload decodes or is refused with an error, never a crash;
 // - a decoded message is the one frame that encodes to exactly these bytes:
-//   nothing was skipped, reordered or read twice.
+//   nothing was skipped, reordered or read twice;
+// - an activation token, which goes on to the compositor, is 1 to 512
+//   printable ASCII characters other than the space, on decoding and in the
+//   check itself (tried on the whole input too).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +30,25 @@ using namespace corvella_shell::framework::facilities;
     std::abort();
 }
 
+bool plainly_acceptable_token(std::string_view token) {
+    if (token.empty() || token.size() > 512) {
+        return false;
+    }
+    for (const char c : token) {
+        if (c < '!' || c > '~') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (is_acceptable_activation_token(input) != plainly_acceptable_token(input)) {
+        fail("the token check disagrees with the rule");
+    }
     const std::string_view header = input.substr(0, launch_frame_header_size);
     const auto announced = launch_payload_size(header);
     if (announced &&
@@ -47,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("refused without saying why");
         }
         return 0;
+    }
+    if (message->activation_token && !plainly_acceptable_token(*message->activation_token)) {
+        fail("a token that is not a short run of printable ASCII was taken");
     }
     const auto frame = encode_launch(*message);
     if (!frame) {
