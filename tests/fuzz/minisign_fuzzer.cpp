@@ -7,7 +7,8 @@
 //   same bytes, with or without its padding;
 // - a key file reads exactly when its Base64 form (the settings' form) does,
 //   to the same key; a key or signature that reads, written back in the
-//   file's own layout, reads back the same;
+//   file's own layout, reads back the same (with "\r\n" line endings where
+//   the trusted comment itself ends in "\r");
 // - a signature file followed by a NUL byte and the signed bytes: the check
 //   in one go and the check fed in pieces agree, and neither passes unless
 //   the bytes are the very file that the test key signed, with its trusted
@@ -104,14 +105,35 @@ void check_key_file(std::string_view file) {
     }
 }
 
-std::string write_signature(const MinisignSignature& signature) {
+// The signature file with lines ending in `newline` ("\n" or "\r\n").
+std::string write_signature(const MinisignSignature& signature, std::string_view newline) {
     const std::string algorithm =
         signature.algorithm == SignatureAlgorithm::Prehashed ? "ED" : "Ed";
-    return "untrusted comment: signature from minisign secret key\n" +
+    const std::string end(newline);
+    return "untrusted comment: signature from minisign secret key" + end +
            encode_base64(algorithm + std::string(as_text(signature.key_id)) +
                          std::string(as_text(signature.signature))) +
-           "\ntrusted comment: " + signature.trusted_comment + "\n" +
-           encode_base64(std::string(as_text(signature.global_signature))) + "\n";
+           end + "trusted comment: " + signature.trusted_comment + end +
+           encode_base64(std::string(as_text(signature.global_signature))) + end;
+}
+
+bool same_signature(const MinisignSignature& a, const MinisignSignature& b) {
+    return a.algorithm == b.algorithm && a.key_id == b.key_id && a.signature == b.signature &&
+           a.trusted_comment == b.trusted_comment && a.global_signature == b.global_signature;
+}
+
+// A line may end in "\r\n", so a trusted comment that itself ends in "\r"
+// (read from such a line) can be written back only with "\r\n" endings.
+void check_written_back(const MinisignSignature& signature, std::string_view file) {
+    for (const std::string_view newline : {"\n", "\r\n"}) {
+        if (newline == "\n" && signature.trusted_comment.ends_with('\r')) {
+            continue;
+        }
+        const auto again = parse_signature_file(write_signature(signature, newline));
+        if (!again || !same_signature(*again, signature)) {
+            fail("a signature written back does not read back the same", file);
+        }
+    }
 }
 
 // The check as the updater runs it while the package downloads: in pieces.
@@ -140,13 +162,7 @@ void check_signature(std::string_view input) {
         }
         return;
     }
-    const auto again = parse_signature_file(write_signature(*signature));
-    if (!again || again->algorithm != signature->algorithm || again->key_id != signature->key_id ||
-        again->signature != signature->signature ||
-        again->trusted_comment != signature->trusted_comment ||
-        again->global_signature != signature->global_signature) {
-        fail("a signature written back does not read back the same", signature_file);
-    }
+    check_written_back(*signature, signature_file);
 
     const auto key = parse_public_key_file(TEST_KEY);
     const auto whole = verify_signature(*key, *signature, bytes_of(file));
