@@ -59,14 +59,14 @@ class FrameworkSmokeTest(unittest.TestCase):
             self.assertEqual(dialog.buttons, ["Continue", "Stop"])
             self.assertIsNone(x11.transient_for(dialog.window), "the dialog has no parent window")
             dialog.press("Stop")
-            self.assertEqual(program.wait(20), 0)
+            program.wait_for_clean_end(20)
             self.assertTrue(program.stdout().endswith("SMOKE dialog=custom:Stop\nSMOKE done\n"))
 
     def test_closing_the_dialog_otherwise_is_cancel(self):
         with start_app(target=SMOKE, name="smoke-close") as program:
             _, dialog = self.run_until_dialog(program)
             x11.close(dialog.window)
-            self.assertEqual(program.wait(20), 0)
+            program.wait_for_clean_end(20)
             self.assertIn("SMOKE dialog=cancel\n", program.stdout())
 
 

@@ -11,11 +11,4 @@ std::string asset_url(std::string_view path) {
     return fmt::format("{}://{}/{}", ASSET_SCHEME, ASSET_HOST, path);
 }
 
-std::string asset_key(std::string_view path) {
-    if (path.empty() || path == "/") {
-        return "/index.html";
-    }
-    return path.starts_with('/') ? std::string(path) : "/" + std::string(path);
-}
-
 }  // namespace corvella_shell::framework

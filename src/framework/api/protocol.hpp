@@ -28,8 +28,4 @@ inline constexpr std::string_view STYLE_NONCE_PLACEHOLDER = "__CORVELLA_STYLE_NO
 // The address of an embedded file: "index.html" -> "corvella://localhost/index.html".
 std::string asset_url(std::string_view path);
 
-// The asset-provider key for an address on the asset origin: the path with
-// a leading "/", percent-escapes left as they are; "/" maps to "/index.html".
-std::string asset_key(std::string_view path);
-
 }  // namespace corvella_shell::framework

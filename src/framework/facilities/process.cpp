@@ -11,6 +11,10 @@
 
 #include "framework/facilities/file_io.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace corvella_shell::framework::facilities {
 namespace {
 
@@ -74,6 +78,12 @@ Status restart() {
 
 void exit_process(int code) {
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips the leak check that a sanitized build runs at exit; run it
+    // here, so that a program ending by itself is checked too. A leak ends
+    // the process with LeakSanitizer's report and exit code instead.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(code);
 }
 

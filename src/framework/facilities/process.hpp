@@ -23,8 +23,9 @@ Result<std::filesystem::path> installed_executable();
 // the original arguments. Returns only when that cannot be done.
 Status restart();
 
-// Ends the process with `code` at once, after flushing standard streams.
-// Static destructors do not run: worker threads may still be busy.
+// Ends the process with `code` at once, after flushing standard streams
+// (and, in a build with AddressSanitizer, checking for leaks). Static
+// destructors do not run: worker threads may still be busy.
 [[noreturn]] void exit_process(int code);
 
 }  // namespace corvella_shell::framework::facilities

@@ -22,6 +22,15 @@ std::optional<int> int_field(const json& entry, const char* key) {
     if (found == entry.end() || !found->is_number_integer()) {
         return std::nullopt;
     }
+    // The reader keeps a number without a sign as unsigned; read as signed,
+    // one near 2^64 would pass for a small negative one.
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(max_extent)) {
+            return std::nullopt;
+        }
+        return static_cast<int>(value);
+    }
     const auto value = found->get<std::int64_t>();
     if (value < -max_extent || value > max_extent) {
         return std::nullopt;
@@ -142,18 +151,24 @@ void WindowStateStore::remember(std::string_view label, const WindowGeometry& ge
     windows_.insert_or_assign(std::string(label), kept);
 }
 
-Status WindowStateStore::save() const {
+std::string format_window_states(const WindowStates& states) {
     json document = json::object();
+    for (const auto& [label, geometry] : states) {
+        document[label] = write_entry(geometry);
+    }
+    return document.dump(2) + "\n";
+}
+
+Status WindowStateStore::save() const {
+    std::string text;
     {
         std::scoped_lock lock(mutex_);
-        for (const auto& [label, geometry] : windows_) {
-            document[label] = write_entry(geometry);
-        }
+        text = format_window_states(windows_);
     }
     if (Status folder = create_private_folders(file_.parent_path()); !folder) {
         return folder;
     }
-    return write_file_atomically(file_, document.dump(2) + "\n");
+    return write_file_atomically(file_, text);
 }
 
 }  // namespace corvella_shell::framework::facilities

@@ -55,6 +55,10 @@ using WindowStates = std::map<std::string, WindowGeometry, std::less<>>;
 // is not a JSON object. A pure function, for the fuzzer.
 WindowStates parse_window_states(std::string_view text);
 
+// The state file's text for `states`, which parse_window_states reads back
+// to the same entries.
+std::string format_window_states(const WindowStates& states);
+
 class WindowStateStore {
   public:
     // `filter` empty tracks every label.

@@ -46,6 +46,14 @@ struct GVariantUnref {
     }
 };
 
+struct GUriUnref {
+    void operator()(GUri* uri) const {
+        if (uri != nullptr) {
+            g_uri_unref(uri);
+        }
+    }
+};
+
 struct GHashTableUnref {
     void operator()(GHashTable* table) const {
         if (table != nullptr) {
@@ -67,6 +75,7 @@ using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+using GUriPtr = std::unique_ptr<GUri, GUriUnref>;
 using GHashTablePtr = std::unique_ptr<GHashTable, GHashTableUnref>;
 using GObjectListPtr = std::unique_ptr<GList, GObjectListFree>;
 

@@ -1,12 +1,8 @@
 #include "framework/gtk/asset_protocol.hpp"
 
-#include <optional>
-#include <string_view>
-#include <vector>
-
 #include "framework/api/protocol.hpp"
 #include "framework/glib/gobject_ptr.hpp"
-#include "framework/protocol/content_type.hpp"
+#include "framework/protocol/asset_request.hpp"
 #include "framework/protocol/csp.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -17,63 +13,26 @@ struct AssetSource {
     std::string policy;
 };
 
-void finish(WebKitURISchemeRequest* request, GBytesPtr body, guint status,
-            std::string_view content_type, const std::string* policy) {
+// Copies the answer into WebKit's response.
+void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+    const auto* source = static_cast<const AssetSource*>(data);
+    AssetResponse answer;
+    if (source->assets) {
+        answer = answer_asset_request(webkit_uri_scheme_request_get_uri(request), *source->assets,
+                                      source->policy, random_nonce);
+    }
+    GBytesPtr body(g_bytes_new(answer.body.data(), answer.body.size()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
     GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(
         stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
-    webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-    webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
+    webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    if (policy != nullptr && !policy->empty()) {
-        soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
+    if (!answer.policy.empty()) {
+        soup_message_headers_append(headers, "Content-Security-Policy", answer.policy.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
-}
-
-void finish_not_found(WebKitURISchemeRequest* request) {
-    finish(request, GBytesPtr(g_bytes_new(nullptr, 0)), 404, "text/plain", nullptr);
-}
-
-void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
-    const auto* source = static_cast<const AssetSource*>(data);
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-    if (uri == nullptr || !source->assets) {
-        if (uri != nullptr) {
-            g_uri_unref(uri);
-        }
-        finish_not_found(request);
-        return;
-    }
-    const char* uri_host = g_uri_get_host(uri);
-    bool own_host = uri_host != nullptr && g_ascii_strcasecmp(uri_host, ASSET_HOST.data()) == 0 &&
-                    g_uri_get_port(uri) == -1;
-    GCharPtr path(g_uri_unescape_string(g_uri_get_path(uri), nullptr));
-    g_uri_unref(uri);
-    if (!own_host || path == nullptr) {
-        finish_not_found(request);
-        return;
-    }
-    std::string key = asset_key(path.get());
-    std::optional<std::vector<std::uint8_t>> bytes = source->assets->get(key);
-    if (!bytes) {
-        finish_not_found(request);
-        return;
-    }
-    std::string_view content_type = content_type_for(key);
-    if (!is_html_key(key)) {
-        finish(request, GBytesPtr(g_bytes_new(bytes->data(), bytes->size())), 200, content_type,
-               nullptr);
-        return;
-    }
-    std::vector<CspHash> hashes = source->assets->page_hashes(key);
-    ServedPage page =
-        apply_csp(source->policy,
-                  std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                  hashes, random_nonce);
-    finish(request, GBytesPtr(g_bytes_new(page.html.data(), page.html.size())), 200, "text/html",
-           &page.policy);
 }
 
 }  // namespace

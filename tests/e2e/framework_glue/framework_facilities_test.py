@@ -11,7 +11,7 @@ import sys
 import time
 import unittest
 
-from corvella_e2e import a11y, opener, x11
+from corvella_e2e import a11y, opener, window_state, x11
 from corvella_e2e.process import start_app
 
 SMOKE = "corvella_framework_smoke"
@@ -20,15 +20,13 @@ TITLE = "^Corvella smoke$"
 
 
 def state_file():
-    config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
-    return os.path.join(config, IDENTIFIER, ".window-state.json")
+    return window_state.path(identifier=IDENTIFIER)
 
 
 def run_to_completion(name):
     """One smoke run without the dialog; returns its stdout."""
     with start_app("--skip-dialog", target=SMOKE, name=name) as program:
-        if program.wait(40) != 0:
-            raise AssertionError(f"{name} failed: {program.stdout()}{program.stderr()}")
+        program.wait_for_clean_end(40)
         return program.stdout()
 
 
@@ -37,7 +35,7 @@ def first_geometry(name):
     with start_app("--skip-dialog", target=SMOKE, name=name) as program:
         window = x11.wait_for_window(title=TITLE, pid=program.pid, timeout=30)
         geometry = x11.geometry(window)
-        program.wait(40)
+        program.wait_for_clean_end(40)
         return geometry
 
 
@@ -46,11 +44,11 @@ class SingleInstanceTest(unittest.TestCase):
         with start_app(target=SMOKE, name="first") as first:
             dialog = a11y.wait_for_dialog(title="Smoke test", timeout=40)
             with start_app("one", "two", target=SMOKE, name="second") as second:
-                self.assertEqual(second.wait(20), 0)
+                second.wait_for_clean_end(20)
                 self.assertNotIn("SMOKE ", second.stdout(), "the second launch opens nothing")
             first.wait_for_output("SMOKE second_launch_arguments=3\n")
             dialog.press("Continue")
-            self.assertEqual(first.wait(20), 0)
+            first.wait_for_clean_end(20)
 
 
 class OpenerTest(unittest.TestCase):
@@ -58,20 +56,18 @@ class OpenerTest(unittest.TestCase):
         address = "https://foreign.test/page?from=smoke#part"
         started = time.time()
         with start_app("--skip-dialog", "--open", address, target=SMOKE, name="opener") as program:
-            self.assertEqual(program.wait(40), 0, program.stderr())
+            program.wait_for_clean_end(40)
             self.assertIn(f"SMOKE opened={address}\n", program.stdout())
         self.assertEqual(opener.wait_for_call(since=started)["argv"], [address])
 
 
 class WindowStateTest(unittest.TestCase):
     def setUp(self):
-        if os.path.exists(state_file()):
-            os.remove(state_file())
+        window_state.forget(identifier=IDENTIFIER)
 
     def test_saved_at_exit_and_restored_before_the_first_show(self):
         run_to_completion("save")
-        with open(state_file(), encoding="utf-8") as saved:
-            main = json.load(saved)["main"]
+        main = window_state.saved(identifier=IDENTIFIER)["main"]
         self.assertEqual((main["width"], main["height"]), (800, 600))
         self.assertFalse(main["maximized"])
 

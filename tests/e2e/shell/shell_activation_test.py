@@ -36,7 +36,7 @@ class ActivationTest(unittest.TestCase):
     def launch_again(self, first, window, env, name):
         """A second launch ends with 0, opens nothing and gives `window` the focus."""
         with start_app("--ignored-argument", language="en_US", env=env, name=name) as second:
-            self.assertEqual(second.wait(30), 0, second.stderr())
+            second.wait_for_clean_end(30)
         wait_until(lambda: desktop.active_window() == window, 10, "the first window to get the focus")
         self.assertEqual(desktop.find_windows(pid=second.pid), [])
         self.assertTrue(first.running())

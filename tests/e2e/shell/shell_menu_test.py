@@ -6,18 +6,19 @@ reloads the main window, Ctrl+Shift+H loads the console root as a new history en
 Ctrl+[ and Ctrl+] move back and forward, and all of them still act on the main window
 alone while a pop-up has the focus; About shows the product name and version; the
 editing items copy and paste within a page's input; the window items minimize, zoom,
-go full screen, hide and close."""
+go full screen, hide and close; Quit and closing the last window end the program with
+exit code 0 and its window state saved."""
 
 import json
 import unittest
 
-from corvella_e2e import a11y, x11
+from corvella_e2e import a11y, window_state, x11
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.remote_page import SCRIPT, RemotePage
 from corvella_e2e.waits import wait_until
 
-from shell_pages import CONSOLE, main_window
+from shell_pages import CONSOLE, INNER_SIZE, main_window
 
 # Reports every page shown with the window it is in ("main", or "popup" for a page with
 # an opener), its address, the history's length and how the page was reached:
@@ -207,6 +208,7 @@ class MenuTest(unittest.TestCase):
             self.assertEqual(pasted["data"]["value"], "moved text")
 
     def test_window_items_act_on_the_window_and_quit_ends_the_program(self):
+        window_state.forget()
         with start_app(language="en_US") as app:
             window = main_window(app)
             press_item(app, "Zoom")
@@ -223,13 +225,27 @@ class MenuTest(unittest.TestCase):
                 press_item(app, item)
                 wait_until(lambda: x11.is_minimized(window), 10, f"{item} to minimize the window")
             press_item(app, "Quit")
-            self.assertEqual(app.wait(20), 0)
+            app.wait_for_clean_end(20)
+        self.assert_main_window_saved()
 
     def test_close_window_closes_the_last_window_and_the_program_ends(self):
+        window_state.forget()
         with start_app(language="en_US") as app:
             main_window(app)
             press_item(app, "Close Window")
-            self.assertEqual(app.wait(20), 0)
+            app.wait_for_clean_end(20)
+        self.assert_main_window_saved()
+
+    def assert_main_window_saved(self):
+        """The main window's state as it ends: its size before zooming, the page's 1440 x 900
+        with the menu bar above."""
+        saved = window_state.saved()
+        self.assertIsNotNone(saved, "no window state written")
+        self.assertEqual(list(saved), ["main"])
+        main = saved["main"]
+        self.assertEqual(main["width"], INNER_SIZE[0], main)
+        self.assertGreater(main["height"], INNER_SIZE[1], main)
+        self.assertFalse(main["maximized"] or main["fullscreen"], main)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,9 @@ refused; where pop-ups open and how large; what a pop-up's page shares with the 
 window and what it may not do."""
 
 import json
-import os
 import unittest
 
-from corvella_e2e import opener, x11
+from corvella_e2e import opener, window_state, x11
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.remote_page import SCRIPT, RemotePage
@@ -190,11 +189,8 @@ class PopupTest(unittest.TestCase):
             x11.close(window)
             wait_until(lambda: window not in x11.find_windows(pid=app.pid), 10, "the pop-up to close")
             x11.close(main)
-            self.assertEqual(app.wait(20), 0)
-        state_file = os.path.join(os.environ["XDG_CONFIG_HOME"], "org.example.corvella-shell",
-                                  ".window-state.json")
-        with open(state_file, encoding="utf-8") as saved:
-            self.assertEqual(list(json.load(saved)), ["main"])
+            app.wait_for_clean_end(20)
+        self.assertEqual(list(window_state.saved()), ["main"])
 
     def test_a_pop_up_cannot_call_commands_and_reaches_the_bridge_only_as_its_opener(self):
         with self.start() as app:

@@ -81,7 +81,7 @@ class MainWindowTest(unittest.TestCase):
                     self.assertGreater(left["h"], INNER_SIZE[1])
                     # Quit as the user does: close the only window.
                     desktop.close(window)
-                    self.assertEqual(app.wait(20), 0)
+                    app.wait_for_clean_end(20)
 
                 since = self.fixture.now()
                 with start_app(language="en_US", env=env, name=f"corvella-{state}-relaunched") as app:
@@ -105,7 +105,7 @@ class MainWindowTest(unittest.TestCase):
                            == (1300, 800) and desktop.geometry(window).x < 200, 10, "the move and resize")
                 left = desktop.geometry(window)
                 desktop.close(window)
-                self.assertEqual(app.wait(20), 0)
+                app.wait_for_clean_end(20)
             # Under Wayland the program never learns where its window is: it saves no
             # position rather than a wrong one.
             with open(os.path.join(config, IDENTIFIER, ".window-state.json"), encoding="utf-8") as file:

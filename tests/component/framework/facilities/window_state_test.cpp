@@ -82,6 +82,9 @@ TEST_F(WindowStateTest, MissingOrDamagedFileMeansDefaults) {
             "visible": true, "decorated": true, "fullscreen": false}})",
         R"({"main": {"width": 99999999999, "height": 800, "x": 0, "y": 0, "maximized": false,
             "visible": true, "decorated": true, "fullscreen": false}})",
+        // Beyond 64 bits signed, not a way round to x = -1.
+        R"({"main": {"width": 800, "height": 800, "x": 18446744073709551615, "y": 0,
+            "maximized": false, "visible": true, "decorated": true, "fullscreen": false}})",
         R"({"main": {"width": 800, "height": 600}})",
         R"({"main": {"width": 800, "height": 600, "x": 5, "maximized": false,
             "visible": true, "decorated": true, "fullscreen": false}})",  // x without y

@@ -9,6 +9,9 @@ from .environment import artifact_path, executable
 from .waits import wait_until
 
 LANGUAGE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+# What a build with -DCORVELLA_SANITIZE=ON writes when it finds a fault; at
+# the end of a program that ends by itself it also checks for leaks.
+SANITIZER_REPORTS = ("ERROR: LeakSanitizer", "ERROR: AddressSanitizer", "runtime error:")
 _serial = itertools.count(1)
 
 
@@ -66,6 +69,17 @@ class Program:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(f"{self.name} still running after {timeout:g} s") from None
+
+    def wait_for_clean_end(self, timeout=20):
+        """Waits for the program to end by itself (its last window closed, Quit chosen, a
+        second launch handing over) and fails unless it ended with exit code 0 and, in a
+        sanitizer build, without a sanitizer report (a leak included)."""
+        code = self.wait(timeout)
+        errors = self.stderr()
+        reported = [line for line in errors.splitlines() if any(r in line for r in SANITIZER_REPORTS)]
+        if code != 0 or reported:
+            raise AssertionError(f"{self.name} ended with exit code {code}"
+                                 f"{': ' + reported[0] if reported else ''}\n{errors[-4000:]}")
 
     def stop(self, grace=5):
         """Ends the process group: SIGTERM, then SIGKILL after `grace` seconds."""
