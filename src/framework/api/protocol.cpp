@@ -15,7 +15,7 @@ std::string asset_key(std::string_view path) {
     if (path.empty() || path == "/") {
         return "/index.html";
     }
-    return path.starts_with('/') ? std::string(path) : "/" + std::string(path);
+    return path.starts_with('/') ? std::string(path) : fmt::format("/{}", path);
 }
 
 }  // namespace corvella_shell::framework
