@@ -8,6 +8,7 @@
 #include "framework/glib/gobject_ptr.hpp"
 #include "framework/protocol/content_type.hpp"
 #include "framework/protocol/csp.hpp"
+#include "framework/protocol/preconnect.hpp"
 
 namespace corvella_shell::framework::gtk {
 namespace {
@@ -17,16 +18,25 @@ struct AssetSource {
     std::string policy;
 };
 
+// The headers that only pages get.
+struct PageHeaders {
+    std::string policy;
+    std::string preconnect;
+};
+
 void finish(WebKitURISchemeRequest* request, GBytesPtr body, guint status,
-            std::string_view content_type, const std::string* policy) {
+            std::string_view content_type, const PageHeaders* page) {
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
     GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(
         stream.get(), static_cast<gint64>(g_bytes_get_size(body.get()))));
     webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), std::string(content_type).c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    if (policy != nullptr && !policy->empty()) {
-        soup_message_headers_append(headers, "Content-Security-Policy", policy->c_str());
+    if (page != nullptr && !page->policy.empty()) {
+        soup_message_headers_append(headers, "Content-Security-Policy", page->policy.c_str());
+    }
+    if (page != nullptr && !page->preconnect.empty()) {
+        soup_message_headers_append(headers, "Link", page->preconnect.c_str());
     }
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
@@ -72,8 +82,10 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
         apply_csp(source->policy,
                   std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                   hashes, random_nonce);
+    PageHeaders headers{std::move(page.policy),
+                        preconnect_link(source->assets->preconnect_addresses(key))};
     finish(request, GBytesPtr(g_bytes_new(page.html.data(), page.html.size())), 200, "text/html",
-           &page.policy);
+           &headers);
 }
 
 }  // namespace
