@@ -17,3 +17,17 @@ function(corvella_add_test)
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# corvella_add_fuzzer(NAME <name> SOURCE <file> LIBS <targets...>)
+# A libFuzzer target, built only with -DCORVELLA_FUZZERS=ON and clang; run it
+# as build-fuzz/<folder>/<name> -max_total_time=600 corpus/.
+function(corvella_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;SOURCE" "LIBS" ${ARGN})
+  if(NOT CORVELLA_FUZZERS)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCE})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} corvella_warnings)
+endfunction()

@@ -50,6 +50,7 @@ framework::Context framework_context(const AppContext& context) {
         // The framework keeps facility settings unordered; the updater reads
         // them by key.
         .plugins = nlohmann::json(context.settings.plugins),
+        .package_version = context.package.version.to_string(),
     };
 }
 

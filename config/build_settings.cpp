@@ -47,7 +47,7 @@ BuildSettings make_build_settings() {
         .identifier = CORVELLA_IDENTIFIER,
         .product_name = CORVELLA_PRODUCT_NAME,
         .executable_name = CORVELLA_EXECUTABLE_NAME,
-        .version = CORVELLA_VERSION,
+        .version = std::string(program_version),
         .content_security_policy = content_security_policy,
         .development_content_security_policy = std::nullopt,
         .capabilities = {"corvella-web"},

@@ -1,6 +1,7 @@
 #include "config/package_details.hpp"
 
 #include "base/panic.hpp"
+#include "config/service_settings.hpp"
 
 namespace corvella_shell::config {
 
@@ -19,7 +20,7 @@ PackageDetails make_package_details(std::string_view version_text) {
 }
 
 PackageDetails make_package_details() {
-    return make_package_details(CORVELLA_VERSION);
+    return make_package_details(program_version);
 }
 
 }  // namespace corvella_shell::config

@@ -17,7 +17,8 @@ struct PackageDetails {
     std::string package_name;
 };
 
-// The details of this build, version CORVELLA_VERSION.
+// The details of this build, with the version of its settings variant
+// (config/service_settings.hpp).
 PackageDetails make_package_details();
 
 // The details with `version_text` parsed as a semantic version; panics when

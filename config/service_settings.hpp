@@ -1,8 +1,9 @@
 #pragma once
-// The service host and the update public key, fixed when the program is
-// built. Every executable links exactly one variant of these values (see
-// config/CMakeLists.txt): the product's, or the end-to-end tests' with the
-// host "corvella.test" and a test-only key.
+// The service host, the update public key and the version, fixed when the
+// program is built. Every executable links exactly one variant of these
+// values (see config/CMakeLists.txt): the product's, or the end-to-end
+// tests' with the host "corvella.test" and a test-only key (and, for the
+// build that stands for the next release, a later version).
 
 #include <string_view>
 
@@ -23,5 +24,8 @@ extern const std::string_view updater_endpoint;
 // The public key that update packages are verified against (Base64 of a
 // minisign public-key file).
 extern const std::string_view update_public_key;
+
+// The program's version, such as "1.0.9".
+extern const std::string_view program_version;
 
 }  // namespace corvella_shell

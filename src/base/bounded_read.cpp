@@ -22,4 +22,17 @@ std::optional<std::string> read_to_end(std::size_t limit, const ReadChunk& read_
     }
 }
 
+std::optional<std::string> read_exactly(std::size_t count, const ReadChunk& read_chunk) {
+    std::string content(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const std::ptrdiff_t got = read_chunk(content.data() + filled, count - filled);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return content;
+}
+
 }  // namespace corvella_shell

@@ -18,4 +18,8 @@ using ReadChunk = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
 // once more than `limit` bytes have arrived.
 std::optional<std::string> read_to_end(std::size_t limit, const ReadChunk& read_chunk);
 
+// The next `count` bytes and not one more, or nothing when the stream fails
+// or ends before.
+std::optional<std::string> read_exactly(std::size_t count, const ReadChunk& read_chunk);
+
 }  // namespace corvella_shell

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace corvella_shell {
@@ -16,5 +17,10 @@ std::optional<std::size_t> utf8_scalar_count(std::string_view text);
 inline bool is_valid_utf8(std::string_view text) {
     return utf8_scalar_count(text).has_value();
 }
+
+// Reads bytes as UTF-8 the way the Encoding Standard's decoder does: every
+// invalid sequence (maximal subpart) becomes U+FFFD. Valid input comes back
+// unchanged.
+std::string to_valid_utf8(std::string_view input);
 
 }  // namespace corvella_shell

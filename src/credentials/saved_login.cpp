@@ -217,6 +217,12 @@ Result<SavedLogin> read_saved_login(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         return fail("text starts with a byte-order mark");
     }
+    // The JSON reader takes a NUL byte for the end of its input and would
+    // accept whatever follows. JSON allows no raw NUL anywhere: not inside a
+    // string, not in the white space around the value.
+    if (text.find('\0') != std::string_view::npos) {
+        return fail("text holds a NUL byte");
+    }
     SavedLoginReader reader;
     bool parsed = false;
     try {

@@ -5,11 +5,13 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/runtime/runtime.hpp"
 #include "shell/app_version.hpp"
 #include "shell/json_literal.hpp"
 #include "shell/main_window.hpp"
 #include "shell/texts.hpp"
 #include "shell/ui_language.hpp"
+#include "updater/update_triggers.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -162,7 +164,8 @@ Result<framework::Menu> build_menu(const framework::AppHandle& /*app*/) {
 
 void handle_menu_event(const framework::AppHandle& app, const std::string& id) {
     if (id == CHECK_UPDATE_ID) {
-        // The manual update check connects here.
+        // One manual check per activation, on the runtime; nothing waits for it.
+        (void)app.runtime().spawn(updater::manual_update_task(app));
         return;
     }
     if (std::optional<std::string> script = navigation_script(id)) {

@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "base/panic.hpp"
-#include "config/service_settings.hpp"
 #include "framework/runtime/runtime.hpp"
 #include "panels/panel_delegate.hpp"
 #include "shell/texts.hpp"
 #include "shell/ui_language.hpp"
 #include "shell/window_config.hpp"
+#include "updater/update_triggers.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -22,14 +21,6 @@ constexpr double MIN_INNER_WIDTH = 1180;
 constexpr double MIN_INNER_HEIGHT = 700;
 
 }  // namespace
-
-url::Url default_remote() {
-    std::optional<url::Url> remote = url::parse(console_url);
-    if (!remote) {
-        panic("valid default remote");
-    }
-    return *std::move(remote);
-}
 
 Status setup_app(const framework::AppHandle& app) {
     const url::Url remote = default_remote();
@@ -52,6 +43,7 @@ Status setup_app(const framework::AppHandle& app) {
     if (Status shown = window->show(); !shown) {
         return shown;
     }
+    updater::start_update_loop(app);
     return {};
 }
 

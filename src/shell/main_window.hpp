@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "config/default_remote.hpp"
 #include "framework/api/handle.hpp"
 #include "framework/api/window.hpp"
 #include "url/url.hpp"
@@ -15,10 +16,6 @@ namespace corvella_shell {
 
 // The key by which every part of the program finds the main window.
 inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
-
-// The console address (console_url), parsed anew on every call. Panics with
-// "valid default remote" should the built-in address not parse.
-url::Url default_remote();
 
 // The setup step: creates the main window hidden, adds the start script and
 // handlers, shows it and starts the background update task.

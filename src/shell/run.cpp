@@ -7,6 +7,8 @@
 #include "base/panic.hpp"
 #include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
+#include "credentials/commands.hpp"
+#include "downloads/pending.hpp"
 #include "framework/api/platform.hpp"
 #include "shell/app_menu.hpp"
 #include "shell/app_version.hpp"
@@ -15,6 +17,7 @@
 #include "shell/main_window.hpp"
 #include "shell/startup_error.hpp"
 #include "shell/startup_panic_hook.hpp"
+#include "updater/state.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -37,13 +40,17 @@ framework::AppBuilder assemble_application() {
         .opener()
         .process()
         .updater();
-    builder.menu(build_menu).on_menu_event(handle_menu_event).setup([](framework::AppHandle app) {
-        Status status = setup_app(app);
-        if (status) {
-            fault_injection::after_setup(app);
-        }
-        return status;
-    });
+    builder.manage(downloads::Pending{}).manage(updater::State{});
+    builder.menu(build_menu)
+        .on_menu_event(handle_menu_event)
+        .on_page_command(credentials::command_handler)
+        .setup([](framework::AppHandle app) {
+            Status status = setup_app(app);
+            if (status) {
+                fault_injection::after_setup(app);
+            }
+            return status;
+        });
     return builder;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "downloads/download_handler.hpp"
 #include "shell/app_version.hpp"
 #include "shell/launch_id.hpp"
 #include "shell/navigation.hpp"
@@ -27,6 +28,7 @@ framework::WebviewWindowBuilder configure_window(framework::WebviewWindowBuilder
     });
     builder.on_document_title_changed(
         [](framework::WebviewWindow window, std::string title) { sync_title(window, title); });
+    builder.on_download(downloads::handle_download);
     return builder;
 }
 

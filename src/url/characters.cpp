@@ -1,95 +1,10 @@
-// UTF-8 repair and decoding.
+// UTF-8 decoding.
 
 #include "url/characters.hpp"
 
 namespace corvella_shell::url {
 
 namespace detail {
-
-namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// How many continuation bytes follow a lead byte and the allowed range of the
-// first of them (which excludes overlong forms, surrogates and code points
-// above U+10FFFF). Zero continuation bytes: not a lead byte.
-struct LeadByte {
-    int continuation_bytes = 0;
-    unsigned char lower = 0x80;
-    unsigned char upper = 0xBF;
-};
-
-LeadByte classify_lead(unsigned char byte) {
-    if (byte >= 0xC2 && byte <= 0xDF) {
-        return {1};
-    }
-    if (byte == 0xE0) {
-        return {2, 0xA0};
-    }
-    if (byte == 0xED) {
-        return {2, 0x80, 0x9F};
-    }
-    if (byte >= 0xE1 && byte <= 0xEF) {
-        return {2};
-    }
-    if (byte == 0xF0) {
-        return {3, 0x90};
-    }
-    if (byte >= 0xF1 && byte <= 0xF3) {
-        return {3};
-    }
-    if (byte == 0xF4) {
-        return {3, 0x80, 0x8F};
-    }
-    return {};
-}
-
-// Length of the valid sequence starting at `pos`, or 0 when it is invalid;
-// `consumed` receives how many bytes the invalid sequence spans.
-std::size_t valid_sequence_length(std::string_view input, std::size_t pos, std::size_t& consumed) {
-    const auto lead = static_cast<unsigned char>(input[pos]);
-    if (lead < 0x80) {
-        return 1;
-    }
-    const LeadByte info = classify_lead(lead);
-    std::size_t next = pos + 1;
-    for (int i = 0; i < info.continuation_bytes; ++i, ++next) {
-        const unsigned char lower = i == 0 ? info.lower : 0x80;
-        const unsigned char upper = i == 0 ? info.upper : 0xBF;
-        if (next >= input.size() || static_cast<unsigned char>(input[next]) < lower ||
-            static_cast<unsigned char>(input[next]) > upper) {
-            consumed = next - pos;
-            return 0;
-        }
-    }
-    if (info.continuation_bytes == 0) {
-        consumed = 1;
-        return 0;
-    }
-    return next - pos;
-}
-
-}  // namespace
-
-std::string to_valid_utf8(std::string_view input) {
-    std::size_t pos = 0;
-    while (pos < input.size() && static_cast<unsigned char>(input[pos]) < 0x80) {
-        ++pos;
-    }
-    std::string out(input.substr(0, pos));
-    while (pos < input.size()) {
-        std::size_t consumed = 0;
-        const std::size_t length = valid_sequence_length(input, pos, consumed);
-        if (length > 0) {
-            out.append(input.substr(pos, length));
-            pos += length;
-        } else {
-            out.append(kReplacementCharacter);
-            pos += consumed;
-        }
-    }
-    return out;
-}
 
 char32_t next_code_point(std::string_view valid_utf8, std::size_t& offset) {
     const auto lead = static_cast<unsigned char>(valid_utf8[offset++]);

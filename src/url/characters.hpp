@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.hpp"
+
 namespace corvella_shell::url::detail {
 
 inline bool is_ascii_digit(char c) {
@@ -31,10 +33,8 @@ inline unsigned hex_value(char c) {
     return static_cast<unsigned>(ascii_lower(c) - 'a' + 10);
 }
 
-// Reads bytes as UTF-8 the way the Encoding Standard's decoder does: every
-// invalid sequence (maximal subpart) becomes U+FFFD. Valid input comes back
-// unchanged.
-std::string to_valid_utf8(std::string_view input);
+// The Encoding Standard's UTF-8 decoding with U+FFFD for invalid sequences.
+using corvella_shell::to_valid_utf8;
 
 // Reads the code point at `offset` of valid UTF-8 and moves past it.
 char32_t next_code_point(std::string_view valid_utf8, std::size_t& offset);

@@ -36,8 +36,11 @@ The scenario (a JSON object, from --scenario FILE and the control API) changes i
   manifest        the update manifest (any JSON value); manifest_raw: its exact text
   packages_dir    the folder served under /packages/
   download_body   the bytes of /download/<name> (text; default a short text)
-  routes          {"/path": {"status", "body", "content_type", "headers", "delay"}}:
-                  answers that replace the built-in ones, query ignored
+  routes          {"/path": {"status", "body", "content_type", "headers", "delay",
+                  "stop_after"}}: answers that replace the built-in ones, query ignored;
+                  with "stop_after" N the answer announces the whole body, sends its
+                  first N bytes, waits a second and drops the connection (a transfer
+                  that breaks off midway)
 
 The control API (plain HTTP on --control, never affected by the modes):
 
@@ -239,7 +242,19 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if self.command != "HEAD":
+            self.write_body(path, body)
+
+    def write_body(self, path, body):
+        """Sends the body, or only its start for a route that breaks off midway."""
+        stop_after = (self.state.get("routes").get(path) or {}).get("stop_after")
+        if stop_after is None:
             self.wfile.write(body)
+            return
+        self.wfile.write(body[: int(stop_after)])
+        self.wfile.flush()
+        # Long enough for the client to have started writing what it received.
+        time.sleep(1)
+        self.close_connection = True
 
     def answer(self, path):
         """The (status, headers, body) for a path."""

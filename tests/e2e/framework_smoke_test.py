@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The framework layer on a real WebKitGTK window: the smoke program's asset page checks
 the security policy, the main-frame script and the command bridge (an iframe cannot
-forge a call), then the program shows a free-standing dialog that is read and
-answered here through AT-SPI."""
+forge a call; an oversized or too deeply nested call is refused unread), then the
+program shows a free-standing dialog that is read and answered here through AT-SPI."""
 
 import sys
 import unittest
@@ -21,6 +21,8 @@ EXPECTED_RESULTS = {
     "subframe_without_bridge": "true",
     "subframe_without_main_frame_script": "true",
     "subframe_forgery_refused": "true",
+    "oversized_call_refused": "true",
+    "deep_call_refused": "true",
 }
 
 

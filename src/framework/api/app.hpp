@@ -13,6 +13,7 @@
 //   if (!app) { ...app.error().display()... }
 //   app->run(handle_run_event);  // never returns
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,6 +85,10 @@ class AppCore {
     virtual Result<WebviewWindow> build_window(const WindowSpec& spec) = 0;
     virtual Runtime& runtime() = 0;
     virtual Opener* opener() = 0;  // null when not registered
+    // Panics when the updater facility is not registered.
+    virtual Result<std::unique_ptr<UpdateChecker>> update_checker() = 0;
+    virtual const Context& context() const = 0;
+    virtual Result<std::filesystem::path> user_folder(UserFolder folder) = 0;
     virtual void exit(int code) = 0;
     virtual void restart() = 0;
     // Hands the calling (main) thread to the event loop.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "url/url.hpp"
+
 namespace corvella_shell::framework {
 namespace {
 
@@ -27,6 +29,11 @@ std::string describe_found(const nlohmann::json& value) {
         default:
             return "unknown value";
     }
+}
+
+// Texts from pages may hold invalid UTF-8; the answer must still be JSON.
+std::string json_text_of(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Error invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
@@ -71,13 +78,18 @@ std::string unhandled_command_text(std::string_view command) {
     return fmt::format("command {} not found", command);
 }
 
+std::string stale_page_refusal_text(std::string_view command) {
+    return fmt::format(
+        "Command {} refused: the calling page is no longer the window's current page", command);
+}
+
 Responder::Responder(std::string command, std::shared_ptr<ResponseSink> sink)
     : command_(std::move(command)), sink_(std::move(sink)) {}
 
 Responder& Responder::operator=(Responder&& other) noexcept {
     if (this != &other) {
         if (sink_) {
-            answer(false, unhandled_command_text(command_));
+            reject(unhandled_command_text(command_));
         }
         command_ = std::move(other.command_);
         sink_ = std::move(other.sink_);
@@ -87,23 +99,35 @@ Responder& Responder::operator=(Responder&& other) noexcept {
 
 Responder::~Responder() {
     if (sink_) {
-        answer(false, unhandled_command_text(command_));
+        reject(unhandled_command_text(command_));
     }
 }
 
-void Responder::resolve(nlohmann::json value) {
-    answer(true, std::move(value));
+void Responder::resolve(const nlohmann::json& value) {
+    answer(true, json_text_of(value));
 }
 
-void Responder::reject(nlohmann::json value) {
-    answer(false, std::move(value));
+void Responder::reject(const nlohmann::json& value) {
+    answer(false, json_text_of(value));
 }
 
-void Responder::answer(bool resolved, nlohmann::json value) {
+void Responder::resolve_json_text(std::string json_text) {
+    answer(true, std::move(json_text));
+}
+
+void Responder::answer(bool resolved, std::string json_text) {
     std::shared_ptr<ResponseSink> sink = std::exchange(sink_, nullptr);
     if (sink) {
-        sink->deliver(resolved, std::move(value));
+        sink->deliver(resolved, std::move(json_text));
     }
+}
+
+Result<url::Url> CommandRequest::page_url() const {
+    std::optional<url::Url> parsed = url::parse(page_address);
+    if (!parsed) {
+        return fail("the calling page's address is not a URL: " + page_address);
+    }
+    return std::move(*parsed);
 }
 
 Result<std::string> CommandRequest::string_arg(std::string_view key) const {

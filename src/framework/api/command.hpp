@@ -26,12 +26,17 @@ std::string acl_refusal_text(std::string_view command);
 // The bridge's answer for a call that no handler takes.
 std::string unhandled_command_text(std::string_view command);
 
+// The bridge's answer for a call whose document is no longer the one its
+// webview shows (it has started to navigate away, for example): "Command
+// <name> refused: the calling page is no longer the window's current page".
+std::string stale_page_refusal_text(std::string_view command);
+
 // Where an answer goes: the GTK bridge replies to the page, the testing twin
-// records it. Called at most once per call.
+// records it. Called at most once per call, with one JSON text.
 class ResponseSink {
   public:
     virtual ~ResponseSink() = default;
-    virtual void deliver(bool resolved, nlohmann::json value) = 0;
+    virtual void deliver(bool resolved, std::string json_text) = 0;
 };
 
 // Answers one page call exactly once: the first resolve or reject wins,
@@ -47,12 +52,15 @@ class Responder {
     Responder& operator=(const Responder&) = delete;
     ~Responder();
 
-    void resolve(nlohmann::json value);
-    void reject(nlohmann::json value);
+    void resolve(const nlohmann::json& value);
+    void reject(const nlohmann::json& value);
+    // Resolves with one JSON value that the program wrote itself, passed on
+    // byte for byte (so an object keeps its members in the written order).
+    void resolve_json_text(std::string json_text);
     bool answered() const { return sink_ == nullptr; }
 
   private:
-    void answer(bool resolved, nlohmann::json value);
+    void answer(bool resolved, std::string json_text);
 
     std::string command_;
     std::shared_ptr<ResponseSink> sink_;
@@ -62,11 +70,19 @@ struct CommandRequest {
     std::string command;
     std::string window_label;
     std::string webview_label;
+    // The address of the document that made the call. The bridge takes a
+    // call only while that document is still the one its webview shows, so
+    // admission (by `origin`, made from this address) and the command judge
+    // the same page, never one that a navigation is about to bring.
+    std::string page_address;
     CallOrigin origin;
     // The argument object the page sent (an object, possibly empty).
     nlohmann::json args = nlohmann::json::object();
     // The calling webview window; empty when it closed meanwhile.
     std::optional<WebviewWindow> webview;
+
+    // `page_address` parsed; an error when it is not a URL.
+    Result<url::Url> page_url() const;
 
     // Required arguments by key. Errors carry the bridge's texts:
     // "invalid args `<key>` for command `<command>`: command <command>

@@ -31,6 +31,9 @@ struct Context {
     WindowIcon default_icon;
     // Facility settings by facility name ("updater").
     nlohmann::json plugins = nlohmann::json::object();
+    // The package version ("1.0.9"), which the updater compares with update
+    // manifests.
+    std::string package_version;
 };
 
 }  // namespace corvella_shell::framework

@@ -1,6 +1,7 @@
 #include "framework/api/handle.hpp"
 
 #include "framework/api/app.hpp"
+#include "framework/api/updater.hpp"
 #include "framework/api/window.hpp"
 
 namespace corvella_shell::framework {
@@ -38,6 +39,18 @@ Opener& AppHandle::opener() const {
         panic("the opener facility is not registered");
     }
     return *opener;
+}
+
+Result<std::unique_ptr<UpdateChecker>> AppHandle::update_checker() const {
+    return core_->update_checker();
+}
+
+const std::string& AppHandle::package_version() const {
+    return core_->context().package_version;
+}
+
+Result<std::filesystem::path> AppHandle::user_folder(UserFolder folder) const {
+    return core_->user_folder(folder);
 }
 
 void AppHandle::exit(int code) const {

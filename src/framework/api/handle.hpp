@@ -5,6 +5,7 @@
 // copy and usable from any thread. Window operations made through it are
 // carried out on the main thread.
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ namespace corvella_shell::framework {
 class AppCore;
 class Opener;
 class Runtime;
+class UpdateChecker;
 class WebviewWindow;
 
 // One value per type, registered while the application is assembled and
@@ -35,6 +37,9 @@ class ManagedState {
   private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
 };
+
+// The user's folders that the desktop names.
+enum class UserFolder { Home, Downloads };
 
 class AppHandle {
   public:
@@ -62,6 +67,16 @@ class AppHandle {
     Runtime& runtime() const;
     // The opener facility; panics when it was not registered.
     Opener& opener() const;
+    // A checker of the self-update facility, configured from its settings;
+    // panics when the facility was not registered.
+    Result<std::unique_ptr<UpdateChecker>> update_checker() const;
+    // The running application's package version, such as "1.0.9".
+    const std::string& package_version() const;
+
+    // The user's home folder, or the Downloads folder the desktop names
+    // (~/Downloads when it names none); an error when there is no home to
+    // go by. Neither is created.
+    Result<std::filesystem::path> user_folder(UserFolder folder) const;
 
     // Ends the event loop (the Exit run event is sent) and the process with
     // `code`. Callable from any thread.

@@ -13,6 +13,7 @@
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
 #include "framework/api/dialog.hpp"
+#include "framework/api/secret_store.hpp"
 #include "framework/api/ui_delegate.hpp"
 
 namespace corvella_shell::framework {
@@ -44,6 +45,9 @@ class Platform {
     virtual ModalAlertResult run_modal_alert(const ModalAlert& alert,
                                              const WebviewWindow* over) = 0;
     virtual PrintSettings shared_print_settings() const = 0;
+
+    // The system's secret store; any thread.
+    virtual SecretStore& secret_store() = 0;
 };
 
 // The linked implementation's platform; created on first use.

@@ -86,9 +86,15 @@ struct NewWindowResponse {
 
 struct DownloadRequested {
     std::string url;
-    // Proposed in the Downloads folder under the suggested file name; the
-    // handler may replace it, and the file is written where it ends up.
+    // Proposed in the Downloads folder under the file name the server
+    // suggested, reduced to one name (see download_file_name); empty when it
+    // suggested no usable name. The handler may replace it, and the file is
+    // written where it ends up.
     std::filesystem::path destination;
+    // Set by a handler that created `destination` itself, empty, to hold the
+    // name against other downloads: the transfer then writes over that
+    // placeholder, and a transfer that fails removes it.
+    bool reserved = false;
 };
 
 struct DownloadFinished {

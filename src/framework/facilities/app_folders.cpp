@@ -1,6 +1,7 @@
 #include "framework/facilities/app_folders.hpp"
 
 #include <fmt/format.h>
+#include <glib.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,16 +24,6 @@ std::optional<std::filesystem::path> absolute_env_path(const char* name) {
         return std::nullopt;
     }
     return std::filesystem::path(value);
-}
-
-std::optional<std::filesystem::path> home_folder() {
-    if (auto home = absolute_env_path("HOME")) {
-        return home;
-    }
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        return std::filesystem::path(entry->pw_dir);
-    }
-    return std::nullopt;
 }
 
 // The fallback runtime folder is in a world-writable place, so whoever made
@@ -81,6 +72,30 @@ Result<std::filesystem::path> runtime_folder(std::string_view identifier) {
     return folder;
 }
 
+Result<std::filesystem::path> home_folder() {
+    if (auto home = absolute_env_path("HOME")) {
+        return *home;
+    }
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return std::filesystem::path(entry->pw_dir);
+    }
+    return fail("cannot find the home folder");
+}
+
+Result<std::filesystem::path> downloads_folder() {
+    // GLib reads user-dirs.dirs once per process; a relative entry is not a
+    // folder anybody named.
+    const char* named = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    if (named != nullptr && named[0] == '/') {
+        return std::filesystem::path(named);
+    }
+    Result<std::filesystem::path> home = home_folder();
+    if (!home) {
+        return std::unexpected(home.error());
+    }
+    return *home / "Downloads";
+}
+
 Result<std::filesystem::path> config_folder(std::string_view identifier) {
     if (Status valid = check_identifier(identifier); !valid) {
         return std::unexpected(valid.error());
@@ -88,10 +103,11 @@ Result<std::filesystem::path> config_folder(std::string_view identifier) {
     if (auto config = absolute_env_path("XDG_CONFIG_HOME")) {
         return *config / identifier;
     }
-    if (auto home = home_folder()) {
-        return *home / ".config" / identifier;
+    Result<std::filesystem::path> home = home_folder();
+    if (!home) {
+        return fail("cannot find the home folder for the configuration");
     }
-    return fail("cannot find the home folder for the configuration");
+    return *home / ".config" / identifier;
 }
 
 Status create_private_folders(const std::filesystem::path& folder) {

@@ -1,5 +1,6 @@
 #pragma once
-// The per-user folders that the facilities keep their files in.
+// The per-user folders: those the facilities keep their files in, and the
+// user's own home and Downloads folders.
 
 #include <filesystem>
 #include <string_view>
@@ -20,6 +21,14 @@ Result<std::filesystem::path> runtime_folder(std::string_view identifier);
 
 // $XDG_CONFIG_HOME/<identifier> (default ~/.config/<identifier>); not created.
 Result<std::filesystem::path> config_folder(std::string_view identifier);
+
+// $HOME when it is absolute, otherwise the home folder of the user's
+// account entry.
+Result<std::filesystem::path> home_folder();
+
+// The Downloads folder the desktop names (XDG_DOWNLOAD_DIR in the user's
+// user-dirs.dirs), otherwise ~/Downloads. Neither is created.
+Result<std::filesystem::path> downloads_folder();
 
 // Creates `folder` (and missing parents) with mode 0700 for what it creates.
 Status create_private_folders(const std::filesystem::path& folder);

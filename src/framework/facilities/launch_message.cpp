@@ -1,5 +1,8 @@
 #include "framework/facilities/launch_message.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace corvella_shell::framework::facilities {
 namespace {
 
@@ -38,13 +41,34 @@ void put_text(std::string& out, std::string_view text) {
 
 }  // namespace
 
+bool is_acceptable_activation_token(std::string_view token) {
+    return !token.empty() && token.size() <= max_activation_token &&
+           std::ranges::all_of(token, [](char c) { return c > ' ' && c <= '~'; });
+}
+
+std::optional<std::string> activation_token_from_environment() {
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* token = std::getenv(name);
+        if (token != nullptr && is_acceptable_activation_token(token)) {
+            return std::string(token);
+        }
+    }
+    return std::nullopt;
+}
+
 Result<std::string> encode_launch(const LaunchMessage& message) {
+    if (message.activation_token && !is_acceptable_activation_token(*message.activation_token)) {
+        return fail("the activation token cannot be handed over");
+    }
     std::string payload;
     put_u32(payload, static_cast<std::uint32_t>(message.argv.size()));
     for (const std::string& argument : message.argv) {
         put_text(payload, argument);
     }
     put_text(payload, message.cwd);
+    if (message.activation_token) {
+        put_text(payload, *message.activation_token);
+    }
     if (payload.size() > max_launch_payload) {
         return fail("the launch arguments are too long to hand over");
     }
@@ -78,10 +102,21 @@ Result<LaunchMessage> decode_launch_payload(std::string_view payload) {
         message.argv.push_back(std::move(*argument));
     }
     std::optional<std::string> cwd = take_text(payload);
-    if (!cwd || !payload.empty()) {
+    if (!cwd) {
         return malformed();
     }
     message.cwd = std::move(*cwd);
+    if (payload.empty()) {
+        return message;
+    }
+    std::optional<std::string> token = take_text(payload);
+    if (!token || !payload.empty()) {
+        return malformed();
+    }
+    if (!is_acceptable_activation_token(*token)) {
+        return fail("launch message with an unacceptable activation token");
+    }
+    message.activation_token = std::move(*token);
     return message;
 }
 

@@ -62,15 +62,19 @@ Status XdgOpener::open_path(const std::filesystem::path& path) {
 }
 
 Status XdgOpener::reveal_item_in_dir(const std::filesystem::path& path) {
+    // The item the file manager selects is the file itself, links followed;
+    // a file that is gone has nothing to show.
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::filesystem::path canonical =
+        path.empty() ? path : std::filesystem::canonical(path, error);
     if (error || path.empty()) {
-        return fail(fmt::format("cannot reveal \"{}\"", path.string()));
+        return fail(fmt::format("cannot reveal \"{}\": {}", path.string(),
+                                error ? error.message() : "no path"));
     }
-    if (show_in_file_manager(absolute)) {
+    if (show_in_file_manager(canonical)) {
         return {};
     }
-    return open_path(absolute.parent_path());
+    return open_path(canonical.parent_path());
 }
 
 }  // namespace corvella_shell::framework::facilities

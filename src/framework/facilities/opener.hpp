@@ -19,8 +19,10 @@ class XdgOpener final : public Opener {
     Status open_url(std::string_view address) override;
     // A file, made absolute first so that no name reads as an option.
     Status open_path(const std::filesystem::path& path) override;
-    // org.freedesktop.FileManager1.ShowItems on the session bus; when no
-    // file manager answers, the file's folder is opened instead.
+    // org.freedesktop.FileManager1.ShowItems on the session bus with the
+    // file's canonical path (links followed); when no file manager answers,
+    // that file's folder is opened instead. A file that does not exist is an
+    // error, and nothing is opened.
     Status reveal_item_in_dir(const std::filesystem::path& path) override;
 };
 

@@ -307,7 +307,8 @@ Result<LaunchMessage> current_launch() {
     }
     std::error_code error;
     std::filesystem::path cwd = std::filesystem::current_path(error);
-    return LaunchMessage{std::move(*argv), error ? std::string() : cwd.string()};
+    return LaunchMessage{std::move(*argv), error ? std::string() : cwd.string(),
+                         activation_token_from_environment()};
 }
 
 }  // namespace corvella_shell::framework::facilities

@@ -1,7 +1,7 @@
 #pragma once
 // Single instance: the first launch of the program listens on a Unix
 // socket named from the application identifier; a later launch finds it,
-// hands over its arguments and working folder, and ends.
+// hands over its arguments, working folder and activation token, and ends.
 //
 // The election is serialised by an flock'ed lock file beside the socket, so
 // launches at the same moment end with exactly one listener. A socket file
@@ -56,7 +56,8 @@ Result<std::filesystem::path> single_instance_socket(std::string_view identifier
 Result<InstanceClaim> claim_single_instance(const std::filesystem::path& socket,
                                             const LaunchMessage& launch);
 
-// This process's arguments and working folder.
+// This process's arguments, working folder and the activation token its
+// launcher gave it.
 Result<LaunchMessage> current_launch();
 
 }  // namespace corvella_shell::framework::facilities

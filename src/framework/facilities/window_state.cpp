@@ -43,28 +43,37 @@ std::optional<WindowGeometry> read_entry(const json& entry) {
     }
     const auto width = int_field(entry, "width");
     const auto height = int_field(entry, "height");
-    const auto x = int_field(entry, "x");
-    const auto y = int_field(entry, "y");
     const auto maximized = bool_field(entry, "maximized");
     const auto visible = bool_field(entry, "visible");
     const auto decorated = bool_field(entry, "decorated");
     const auto fullscreen = bool_field(entry, "fullscreen");
-    if (!width || !height || !x || !y || !maximized || !visible || !decorated || !fullscreen ||
-        *width <= 0 || *height <= 0) {
+    if (!width || !height || !maximized || !visible || !decorated || !fullscreen || *width <= 0 ||
+        *height <= 0) {
         return std::nullopt;
     }
-    return WindowGeometry{*width, *height, *x, *y, *maximized, *visible, *decorated, *fullscreen};
+    WindowGeometry geometry{*width,   *height,    std::nullopt, *maximized,
+                            *visible, *decorated, *fullscreen};
+    // Both coordinates or neither: one alone is damage.
+    if (entry.contains("x") || entry.contains("y")) {
+        const auto x = int_field(entry, "x");
+        const auto y = int_field(entry, "y");
+        if (!x || !y) {
+            return std::nullopt;
+        }
+        geometry.position = WindowPosition{*x, *y};
+    }
+    return geometry;
 }
 
 json write_entry(const WindowGeometry& geometry) {
-    return json{{"width", geometry.width},
-                {"height", geometry.height},
-                {"x", geometry.x},
-                {"y", geometry.y},
-                {"maximized", geometry.maximized},
-                {"visible", geometry.visible},
-                {"decorated", geometry.decorated},
-                {"fullscreen", geometry.fullscreen}};
+    json entry{{"width", geometry.width},         {"height", geometry.height},
+               {"maximized", geometry.maximized}, {"visible", geometry.visible},
+               {"decorated", geometry.decorated}, {"fullscreen", geometry.fullscreen}};
+    if (geometry.position) {
+        entry["x"] = geometry.position->x;
+        entry["y"] = geometry.position->y;
+    }
+    return entry;
 }
 
 }  // namespace
@@ -126,7 +135,11 @@ void WindowStateStore::remember(std::string_view label, const WindowGeometry& ge
         return;
     }
     std::scoped_lock lock(mutex_);
-    windows_.insert_or_assign(std::string(label), geometry);
+    WindowGeometry kept = geometry;
+    if (const auto before = windows_.find(label); !kept.position && before != windows_.end()) {
+        kept.position = before->second.position;
+    }
+    windows_.insert_or_assign(std::string(label), kept);
 }
 
 Status WindowStateStore::save() const {

@@ -6,6 +6,8 @@
 //   {"main": {"width": 1280, "height": 800, "x": 40, "y": 30,
 //             "maximized": false, "visible": true, "decorated": true,
 //             "fullscreen": false}}
+// "x" and "y" come together or not at all: a Wayland compositor never tells
+// a window where it is, so a geometry collected there has no position.
 // A missing, unreadable or corrupt file means "nothing remembered"; an
 // entry with a wrong or missing field is skipped alone. Saving writes a
 // temporary file in the same folder, syncs it and renames it over the old
@@ -28,11 +30,17 @@
 
 namespace corvella_shell::framework::facilities {
 
+struct WindowPosition {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
+};
+
 struct WindowGeometry {
     int width = 0;
     int height = 0;
-    int x = 0;
-    int y = 0;
+    // Empty where the windowing system reports no real position.
+    std::optional<WindowPosition> position = std::nullopt;
     bool maximized = false;
     bool visible = true;
     bool decorated = true;
@@ -69,6 +77,9 @@ class WindowStateStore {
     // The remembered geometry of a tracked label.
     std::optional<WindowGeometry> find(std::string_view label) const;
     // Remembers a tracked label's geometry (untracked labels are ignored).
+    // A geometry without a position keeps the position remembered before:
+    // a session that cannot see where the window is (Wayland) must not make
+    // the next one that can (X11) forget it.
     void remember(std::string_view label, const WindowGeometry& geometry);
 
     // Writes everything remembered, atomically; creates the folder (0700).

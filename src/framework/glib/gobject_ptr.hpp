@@ -46,6 +46,19 @@ struct GVariantUnref {
     }
 };
 
+struct GHashTableUnref {
+    void operator()(GHashTable* table) const {
+        if (table != nullptr) {
+            g_hash_table_unref(table);
+        }
+    }
+};
+
+// A list that holds one reference of each of its objects.
+struct GObjectListFree {
+    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
+};
+
 // Owns one reference of a GObject.
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
@@ -54,6 +67,8 @@ using GCharPtr = std::unique_ptr<gchar, GFree>;
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantUnref>;
+using GHashTablePtr = std::unique_ptr<GHashTable, GHashTableUnref>;
+using GObjectListPtr = std::unique_ptr<GList, GObjectListFree>;
 
 // Takes a new reference of `object` (which may be floating).
 template <typename T>

@@ -80,9 +80,12 @@ constexpr std::string_view RELAY_SCRIPT = R"JS((function () {
     } catch (error) {
       return;
     }
+    // The address is read here, in the calling document itself, as the call
+    // is made: the program refuses it unless the webview still shows it.
+    var address = location.href;
     fetch("{scheme}://localhost/", {
       method: "POST",
-      body: JSON.stringify({ secret: secret, command: call.command, args: call.args })
+      body: secret + "\n" + JSON.stringify({ address: address, command: call.command, args: call.args })
     }).then(function (response) {
       return response.json();
     }).then(function (reply) {
@@ -93,18 +96,6 @@ constexpr std::string_view RELAY_SCRIPT = R"JS((function () {
   });
 })();
 )JS";
-
-// Compares without an early exit, so timing tells nothing about the secret.
-bool same_secret(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
-}
 
 }  // namespace
 
@@ -118,30 +109,6 @@ std::string page_bridge_script() {
 
 std::string relay_bridge_script(std::string_view secret) {
     return replace_all(replace_all(RELAY_SCRIPT, "{scheme}", IPC_SCHEME), "{secret}", secret);
-}
-
-std::optional<BridgeCall> read_bridge_call(std::string_view body, std::string_view secret) {
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-    if (!parsed.is_object()) {
-        return std::nullopt;
-    }
-    auto sent_secret = parsed.find("secret");
-    auto command = parsed.find("command");
-    if (sent_secret == parsed.end() || !sent_secret->is_string() ||
-        !same_secret(sent_secret->get_ref<const std::string&>(), secret) ||
-        command == parsed.end() || !command->is_string()) {
-        return std::nullopt;
-    }
-    BridgeCall call{command->get<std::string>(), nlohmann::json::object()};
-    if (auto args = parsed.find("args"); args != parsed.end()) {
-        call.args = std::move(*args);
-    }
-    return call;
-}
-
-std::string bridge_reply(bool resolved, const nlohmann::json& value) {
-    nlohmann::json reply{{"ok", resolved}, {"value", value}};
-    return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace corvella_shell::framework::gtk

@@ -4,16 +4,17 @@
 // A page calls window.__CORVELLA_IPC__.invoke(command, args), defined by a
 // script in the page's own world. It hands the call, as a DOM event, to a
 // script in a separate script world that the page cannot reach; that script
-// holds the bridge secret and posts the call to the IPC scheme. The program
-// learns the calling webview from the request itself and accepts only calls
-// carrying the secret, so neither a sub-frame nor a page posting to the
-// scheme directly can make a call. Both scripts run in the main frame only.
+// holds the bridge secret and posts the call to the IPC scheme, with the
+// address of the document that made it (the wire format is in
+// framework/protocol/bridge_call.hpp). The program learns the calling
+// webview from the request itself and accepts only calls carrying the
+// secret, so neither a sub-frame nor a page posting to the scheme directly
+// can make a call, and only while that document is still the webview's
+// current one. Both scripts run in the main frame only.
 //
 // (A pop-up that WebKit creates for window.open runs its opener's scripts,
 // so the scripts cannot tell windows apart; the request can.)
 
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,17 +32,5 @@ std::string page_bridge_script();
 
 // The bridge-world script that relays calls with the secret.
 std::string relay_bridge_script(std::string_view secret);
-
-struct BridgeCall {
-    std::string command;
-    nlohmann::json args;
-};
-
-// The call in a request body that carries `secret`; nothing for anything
-// else (not JSON, wrong or missing secret, no command name).
-std::optional<BridgeCall> read_bridge_call(std::string_view body, std::string_view secret);
-
-// The reply text the relay reads: {"ok":true|false,"value":...}.
-std::string bridge_reply(bool resolved, const nlohmann::json& value);
 
 }  // namespace corvella_shell::framework::gtk

@@ -11,6 +11,7 @@
 
 #include "base/panic.hpp"
 #include "framework/api/command.hpp"
+#include "framework/facilities/app_folders.hpp"
 #include "framework/facilities/opener.hpp"
 #include "framework/facilities/process.hpp"
 #include "framework/gtk/asset_protocol.hpp"
@@ -19,6 +20,7 @@
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
 #include "framework/gtk/ipc_scheme.hpp"
+#include "framework/self_update/updater.hpp"
 
 namespace corvella_shell::framework::gtk {
 namespace {
@@ -190,9 +192,15 @@ Status GtkApp::initialise_facility(const Facility& facility) {
         opener_ = std::make_unique<facilities::XdgOpener>();
     } else if (std::holds_alternative<ProcessFacility>(facility)) {
         process_facility_ = true;
+    } else if (std::holds_alternative<UpdaterFacility>(facility)) {
+        // Settings it cannot read fail the build, before any check runs.
+        Result<self_update::UpdaterSettings> settings =
+            self_update::read_updater_settings(context_.plugins);
+        if (!settings) {
+            return std::unexpected(settings.error());
+        }
+        updater_settings_ = *std::move(settings);
     }
-    // The updater facility keeps no state here: the update code reads its
-    // settings from the context.
     return {};
 }
 
@@ -207,7 +215,11 @@ void GtkApp::serve_later_launches(const SingleInstanceFacility& settings) {
                                              facilities::LaunchMessage message) {
         std::shared_ptr<GtkApp> app = weak.lock();
         if (app && callback) {
+            // The callback posts its window operations to the main thread;
+            // the token is dropped by a job posted after them.
+            app->launch_activation_.hold(std::move(message.activation_token));
             callback(app->handle(), std::move(message.argv), std::move(message.cwd));
+            gtk_platform().post_to_main([app] { (void)app->launch_activation_.take(); });
         }
     });
 }
@@ -276,8 +288,23 @@ Opener* GtkApp::opener() {
     return opener_.get();
 }
 
+Result<std::unique_ptr<UpdateChecker>> GtkApp::update_checker() {
+    if (!updater_settings_) {
+        panic("the updater facility is not registered");
+    }
+    return self_update::make_update_checker(*updater_settings_, context_.package_version);
+}
+
+Result<std::filesystem::path> GtkApp::user_folder(UserFolder folder) {
+    return folder == UserFolder::Downloads ? facilities::downloads_folder()
+                                           : facilities::home_folder();
+}
+
 void GtkApp::restart() {
-    panic("restart is not available yet");
+    // As at an exit, the windows' geometry is kept for the next start.
+    gtk_platform().run_on_main_and_wait([this] { save_window_state(); });
+    Status restarted = facilities::restart();
+    panic(restarted.error().display());
 }
 
 void GtkApp::exit(int code) {

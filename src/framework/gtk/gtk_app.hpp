@@ -17,7 +17,9 @@
 #include "framework/facilities/single_instance.hpp"
 #include "framework/facilities/window_state.hpp"
 #include "framework/glib/gobject_ptr.hpp"
+#include "framework/gtk/windowing_system.hpp"
 #include "framework/runtime/runtime.hpp"
+#include "framework/self_update/updater_settings.hpp"
 
 namespace corvella_shell::framework::gtk {
 
@@ -37,6 +39,8 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     Result<WebviewWindow> build_window(const WindowSpec& spec) override;
     Runtime& runtime() override;
     Opener* opener() override;
+    Result<std::unique_ptr<UpdateChecker>> update_checker() override;
+    Result<std::filesystem::path> user_folder(UserFolder folder) override;
     void exit(int code) override;
     void restart() override;
     [[noreturn]] void run(RunHandler handler) override;
@@ -44,12 +48,14 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
 
     // For the windows.
     WebKitWebContext* web_context() const { return web_context_.get(); }
-    const Context& context() const { return context_; }
+    const Context& context() const override { return context_; }
     const std::optional<Menu>& menu() const { return menu_; }
     // What the bridge's relay proves a call with (see bridge_script.hpp).
     const std::string& bridge_secret() const { return bridge_secret_; }
     // The window-state store when that facility is registered.
     facilities::WindowStateStore* window_state() const { return window_state_.get(); }
+    // The token of the later launch being handled, for the window it brings forward.
+    LaunchActivation& launch_activation() { return launch_activation_; }
     AppHandle handle() { return AppHandle(shared_from_this()); }
     // A page call that passed the bridge's secret check: admission, then
     // the command handler off the main thread.
@@ -77,8 +83,10 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     std::string bridge_secret_;
     std::unique_ptr<facilities::InstanceListener> instance_listener_;
     std::unique_ptr<facilities::WindowStateStore> window_state_;
+    LaunchActivation launch_activation_;
     std::unique_ptr<Opener> opener_;
     bool process_facility_ = false;
+    std::optional<self_update::UpdaterSettings> updater_settings_;
     std::shared_ptr<Runtime> runtime_;
     RunHandler run_handler_;
     int exit_code_ = 0;

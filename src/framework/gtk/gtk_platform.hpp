@@ -1,6 +1,7 @@
 #pragma once
 // The GTK platform: owns GTK initialisation, knows the main thread and the
-// loop state, and shows message dialogs and modal alerts.
+// loop state, shows message dialogs and modal alerts, and hands out the
+// secret store.
 
 #include <atomic>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "framework/api/platform.hpp"
 #include "framework/runtime/glib_main_thread.hpp"
+#include "framework/secret_service/secret_service_store.hpp"
 
 namespace corvella_shell::framework::gtk {
 
@@ -27,6 +29,7 @@ class GtkPlatform final : public Platform {
                              std::function<void(DialogOutcome)> done) override;
     ModalAlertResult run_modal_alert(const ModalAlert& alert, const WebviewWindow* over) override;
     PrintSettings shared_print_settings() const override;
+    SecretStore& secret_store() override { return secret_store_; }
 
     // Initialises GTK once (main thread). An error names the display that
     // could not be opened; later calls repeat the first answer.
@@ -37,6 +40,7 @@ class GtkPlatform final : public Platform {
     std::once_flag init_once_;
     Status init_status_;
     std::atomic<bool> loop_running_{false};
+    secret_service::SecretServiceStore secret_store_;
 };
 
 GtkPlatform& gtk_platform();

@@ -7,15 +7,13 @@
 #include <cstdio>
 #include <string_view>
 
-#include "framework/api/command.hpp"
 #include "framework/api/protocol.hpp"
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/gtk_app.hpp"
 #include "framework/gtk/gtk_platform.hpp"
-#include "framework/gtk/ipc_scheme.hpp"
 #include "framework/gtk/menu_bar.hpp"
 #include "framework/gtk/ui_delegate_signals.hpp"
-#include "framework/protocol/call_origin.hpp"
+#include "framework/gtk/windowing_system.hpp"
 #include "url/url.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -25,8 +23,6 @@ constexpr double ZOOM_STEP = 0.1;
 constexpr double ZOOM_MIN = 0.3;
 constexpr double ZOOM_MAX = 5.0;
 constexpr const char* WINDOW_KEY = "corvella-window";
-// Larger request bodies are refused: page arguments are small.
-constexpr std::size_t MAX_CALL_BYTES = 16u << 20;
 
 GtkWindowCore* core_of(gpointer data) {
     return static_cast<GtkWindowCore*>(data);
@@ -331,7 +327,9 @@ Status GtkWindowCore::unminimize() {
 
 Status GtkWindowCore::set_focus() {
     return on_main([this] {
-        gtk_window_present(window_.get());
+        std::shared_ptr<GtkApp> app = app_.lock();
+        present_window(window_.get(),
+                       app ? app->launch_activation().take() : std::optional<std::string>());
         gtk_widget_grab_focus(GTK_WIDGET(webview_.get()));
         return Status{};
     });
@@ -571,27 +569,6 @@ gboolean GtkWindowCore::on_key_press(GdkEventKey* event) {
     return TRUE;
 }
 
-void GtkWindowCore::on_bridge_request(WebKitURISchemeRequest* request) {
-    std::shared_ptr<GtkApp> app = app_.lock();
-    std::optional<BridgeCall> call;
-    if (app && g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") == 0) {
-        if (std::optional<std::string> body = read_ipc_body(request, MAX_CALL_BYTES)) {
-            call = read_bridge_call(*body, app->bridge_secret());
-        }
-    }
-    if (!call) {
-        // Not from the bridge's relay (a sub-frame or page posting directly).
-        finish_ipc_request(request, false, "invalid command bridge call");
-        return;
-    }
-    const char* uri = webkit_web_view_get_uri(webview_.get());
-    CommandRequest command{call->command,         spec_.label,
-                           spec_.label,           call_origin_for(uri != nullptr ? uri : ""),
-                           std::move(call->args), handle()};
-    Responder responder(command.command, std::make_shared<SchemeReplySink>(request));
-    app->dispatch_page_call(std::move(command), std::move(responder));
-}
-
 bool GtkWindowCore::handle_download(DownloadEvent& event) {
     return !spec_.on_download || spec_.on_download(handle(), event);
 }
@@ -610,9 +587,9 @@ void GtkWindowCore::restore_state() {
     if (store->restores(STATE_SIZE) && saved->width > 0 && saved->height > 0) {
         gtk_window_resize(window, saved->width, saved->height);
     }
-    if (store->restores(STATE_POSITION)) {
+    if (store->restores(STATE_POSITION) && saved->position && places_windows_where_asked(window)) {
         gtk_window_set_position(window, GTK_WIN_POS_NONE);
-        gtk_window_move(window, saved->x, saved->y);
+        gtk_window_move(window, saved->position->x, saved->position->y);
     }
     if (store->restores(STATE_DECORATIONS)) {
         gtk_window_set_decorated(window, saved->decorated);
@@ -637,7 +614,7 @@ void GtkWindowCore::on_configure() {
         return;
     }
     gtk_window_get_size(window, &normal_geometry_.width, &normal_geometry_.height);
-    gtk_window_get_position(window, &normal_geometry_.x, &normal_geometry_.y);
+    normal_geometry_.position = window_position(window);
     has_normal_geometry_ = true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // One GtkWindow with one WebKitWebView: the widgets, the webview's signals
-// (navigation, new windows, title, page calls, panels and prints, zoom
-// keys) and the window
-// operations, which hop to the main thread.
+// (navigation, new windows, title, panels and prints, zoom keys), the
+// command bridge's scripts and the window operations, which hop to the main
+// thread.
 
 #include <webkit2/webkit2.h>
 
@@ -45,6 +45,8 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     // page is ready to show).
     void start();
     WebKitWebView* webview() const { return webview_.get(); }
+    // The application, while it exists.
+    std::shared_ptr<GtkApp> app() const { return app_.lock(); }
     GtkWindow* gtk_window() const { return window_.get(); }
     // The download handler, for the application's download signals.
     bool handle_download(DownloadEvent& event);
@@ -62,8 +64,6 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     void on_load_finished();
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
     gboolean on_key_press(GdkEventKey* event);
-    // A call posted to the IPC scheme by this webview.
-    void on_bridge_request(WebKitURISchemeRequest* request);
     gboolean on_delete();
     void on_configure();
     void on_destroyed();

@@ -2,22 +2,69 @@
 
 #include <string>
 
-#include "base/bounded_read.hpp"
 #include "framework/glib/gobject_ptr.hpp"
 #include "framework/gtk/bridge_script.hpp"
+#include "framework/gtk/gtk_app.hpp"
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
+#include "framework/protocol/bridge_call.hpp"
+#include "framework/protocol/call_origin.hpp"
 
 namespace corvella_shell::framework::gtk {
 namespace {
 
-void serve_ipc(WebKitURISchemeRequest* request, gpointer) {
-    GtkWindowCore* window = window_of(webkit_uri_scheme_request_get_web_view(request));
-    if (window == nullptr) {
-        finish_ipc_request(request, false, "invalid command bridge call");
+// The answer for a request that is not a call of the bridge's relay (a
+// sub-frame or a page posting to the scheme itself).
+constexpr const char* INVALID_CALL = "invalid command bridge call";
+
+// The call in `request`, read as bridge_call.hpp says: the secret first,
+// then at most MAX_CALL_BYTES in all.
+std::optional<BridgeCall> read_call(WebKitURISchemeRequest* request, std::string_view secret) {
+    if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0) {
+        return std::nullopt;
+    }
+    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream) {
+        return std::nullopt;
+    }
+    return read_bridge_call(
+        [&stream](char* buffer, std::size_t size) {
+            return g_input_stream_read(stream.get(), buffer, size, nullptr, nullptr);
+        },
+        secret);
+}
+
+// Judges the call by the document that made it, which must still be the
+// one the webview shows; then admission and the handler (GtkApp).
+void dispatch(GtkWindowCore& window, GtkApp& app, BridgeCall call,
+              WebKitURISchemeRequest* request) {
+    Responder responder(call.command, std::make_shared<SchemeReplySink>(request));
+    const char* current = webkit_web_view_get_uri(window.webview());
+    std::optional<CallOrigin> origin =
+        checked_call_origin(call.address, current != nullptr ? current : "");
+    if (!origin) {
+        responder.reject(stale_page_refusal_text(call.command));
         return;
     }
-    window->on_bridge_request(request);
+    CommandRequest command{.command = std::move(call.command),
+                           .window_label = window.label(),
+                           .webview_label = window.label(),
+                           .page_address = std::move(call.address),
+                           .origin = std::move(*origin),
+                           .args = std::move(call.args),
+                           .webview = WebviewWindow(window.shared_from_this())};
+    app.dispatch_page_call(std::move(command), std::move(responder));
+}
+
+void serve_ipc(WebKitURISchemeRequest* request, gpointer) {
+    GtkWindowCore* window = window_of(webkit_uri_scheme_request_get_web_view(request));
+    std::shared_ptr<GtkApp> app = window != nullptr ? window->app() : nullptr;
+    std::optional<BridgeCall> call = app ? read_call(request, app->bridge_secret()) : std::nullopt;
+    if (!call) {
+        finish_ipc_request(request, false, nlohmann::json(INVALID_CALL).dump());
+        return;
+    }
+    dispatch(*window, *app, std::move(*call), request);
 }
 
 // Releases the request's reference on the main thread, where WebKit
@@ -36,8 +83,8 @@ void register_ipc_scheme(WebKitWebContext* context) {
 }
 
 void finish_ipc_request(WebKitURISchemeRequest* request, bool resolved,
-                        const nlohmann::json& value) {
-    std::string text = bridge_reply(resolved, value);
+                        std::string_view value_json) {
+    std::string text = bridge_reply(resolved, value_json);
     GBytesPtr body(g_bytes_new(text.data(), text.size()));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(body.get()));
     GObjectPtr<WebKitURISchemeResponse> response(
@@ -52,16 +99,6 @@ void finish_ipc_request(WebKitURISchemeRequest* request, bool resolved,
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-std::optional<std::string> read_ipc_body(WebKitURISchemeRequest* request, std::size_t limit) {
-    GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
-    if (!stream) {
-        return std::nullopt;
-    }
-    return read_to_end(limit, [&stream](char* buffer, std::size_t size) {
-        return g_input_stream_read(stream.get(), buffer, size, nullptr, nullptr);
-    });
-}
-
 SchemeReplySink::SchemeReplySink(WebKitURISchemeRequest* request)
     : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
 
@@ -71,13 +108,13 @@ SchemeReplySink::~SchemeReplySink() {
     }
 }
 
-void SchemeReplySink::deliver(bool resolved, nlohmann::json value) {
+void SchemeReplySink::deliver(bool resolved, std::string json_text) {
     WebKitURISchemeRequest* request = std::exchange(request_, nullptr);
     if (request == nullptr) {
         return;
     }
-    gtk_platform().post_to_main([request, resolved, value = std::move(value)] {
-        finish_ipc_request(request, resolved, value);
+    gtk_platform().post_to_main([request, resolved, json_text = std::move(json_text)] {
+        finish_ipc_request(request, resolved, json_text);
         g_object_unref(request);
     });
 }

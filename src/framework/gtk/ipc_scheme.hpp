@@ -1,28 +1,28 @@
 #pragma once
-// The IPC scheme that carries page calls (see bridge_script.hpp), and the
-// sink that answers one call as the response to its request.
+// The IPC scheme that carries page calls (see bridge_script.hpp): reading
+// and judging each request, and the sink that answers one call as the
+// response to its request.
 
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "framework/api/command.hpp"
 
 namespace corvella_shell::framework::gtk {
 
-// Registers the scheme on `context`; each request goes to the window whose
-// webview made it, or is refused when there is none.
+// Registers the scheme on `context`. A request is a call only when it comes
+// from a webview of ours and carries the bridge secret; it is answered at
+// once, on the main thread, when it does not. A call whose document is no
+// longer the one its webview shows is refused; any other goes to the
+// application's admission and command handler.
 void register_ipc_scheme(WebKitWebContext* context);
 
-// Answers `request` with the bridge reply text; main thread.
+// Answers `request` with the bridge reply for one JSON value; main thread.
 void finish_ipc_request(WebKitURISchemeRequest* request, bool resolved,
-                        const nlohmann::json& value);
-
-// The request body, at most `limit` bytes; nothing when it is missing or
-// larger.
-std::optional<std::string> read_ipc_body(WebKitURISchemeRequest* request, std::size_t limit);
+                        std::string_view value_json);
 
 // Answers from any thread; the response itself is made on the main thread.
 class SchemeReplySink final : public ResponseSink {
@@ -32,7 +32,7 @@ class SchemeReplySink final : public ResponseSink {
     SchemeReplySink(const SchemeReplySink&) = delete;
     SchemeReplySink& operator=(const SchemeReplySink&) = delete;
 
-    void deliver(bool resolved, nlohmann::json value) override;
+    void deliver(bool resolved, std::string json_text) override;
 
   private:
     WebKitURISchemeRequest* request_;  // one reference, released on the main thread

@@ -6,6 +6,7 @@
 #include "framework/api/command.hpp"
 #include "framework/api/facilities.hpp"
 #include "framework/facilities/process.hpp"
+#include "framework/protocol/call_origin.hpp"
 #include "framework/testing/test_platform.hpp"
 
 namespace corvella_shell::framework::twin {
@@ -49,10 +50,11 @@ namespace {
 class RecordingSink final : public ResponseSink {
   public:
     explicit RecordingSink(std::shared_ptr<CommandCall> call) : call_(std::move(call)) {}
-    void deliver(bool resolved, nlohmann::json value) override {
+    void deliver(bool resolved, std::string json_text) override {
         call_->answered = true;
         call_->resolved = resolved;
-        call_->value = std::move(value);
+        call_->value = nlohmann::json::parse(json_text);
+        call_->text = std::move(json_text);
     }
 
   private:
@@ -87,6 +89,7 @@ Status TestApp::initialise() {
                     facilities_.push_back("process");
                 } else {
                     facilities_.push_back("updater");
+                    updater_registered_ = true;
                 }
             },
             facility);
@@ -142,6 +145,31 @@ Runtime& TestApp::runtime() {
 
 Opener* TestApp::opener() {
     return opener_.get();
+}
+
+Result<std::unique_ptr<UpdateChecker>> TestApp::update_checker() {
+    if (!updater_registered_) {
+        panic("the updater facility is not registered");
+    }
+    return updates_.make_checker();
+}
+
+Result<std::filesystem::path> TestApp::user_folder(UserFolder folder) {
+    std::scoped_lock lock(mutex_);
+    auto found = user_folders_.find(folder);
+    if (found == user_folders_.end()) {
+        return fail("no such folder on this desktop");
+    }
+    return found->second;
+}
+
+void TestApp::set_user_folder(UserFolder folder, std::optional<std::filesystem::path> path) {
+    std::scoped_lock lock(mutex_);
+    if (path) {
+        user_folders_[folder] = std::move(*path);
+    } else {
+        user_folders_.erase(folder);
+    }
 }
 
 void TestApp::exit(int code) {
@@ -234,11 +262,25 @@ void TestApp::second_launch(std::vector<std::string> argv, std::string cwd) {
 
 std::shared_ptr<const CommandCall> TestApp::invoke(const std::string& window_label,
                                                    std::string command, nlohmann::json args,
-                                                   CallOrigin origin) {
+                                                   std::optional<std::string> document_address) {
     auto call = std::make_shared<CommandCall>();
-    CommandRequest request{std::move(command), window_label,    window_label,
-                           std::move(origin),  std::move(args), get_webview_window(window_label)};
-    Responder responder(request.command, std::make_shared<RecordingSink>(call));
+    std::optional<WebviewWindow> webview = get_webview_window(window_label);
+    Result<std::string> current = webview ? webview->core().url_text() : fail("no such window");
+    const std::string shown = current ? *current : std::string();
+    const std::string address = document_address.value_or(shown);
+    Responder responder(command, std::make_shared<RecordingSink>(call));
+    std::optional<CallOrigin> origin = checked_call_origin(address, shown);
+    if (!origin) {
+        responder.reject(stale_page_refusal_text(command));
+        return call;
+    }
+    CommandRequest request{.command = std::move(command),
+                           .window_label = window_label,
+                           .webview_label = window_label,
+                           .page_address = address,
+                           .origin = std::move(*origin),
+                           .args = std::move(args),
+                           .webview = std::move(webview)};
     const CallSite site{request.command, request.window_label, request.webview_label,
                         request.origin};
     if (!context_.admit || !context_.admit(site)) {

@@ -14,6 +14,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/api/context.hpp"
+#include "framework/testing/test_updates.hpp"
 #include "framework/testing/test_window.hpp"
 
 namespace corvella_shell::framework::twin {
@@ -25,6 +26,7 @@ struct CommandCall {
     bool answered = false;
     bool resolved = false;
     nlohmann::json value;
+    std::string text;  // the value's JSON text as the page receives it
 };
 
 // What the opener facility was asked to do: "url", "path" or "reveal".
@@ -47,6 +49,10 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     Result<WebviewWindow> build_window(const WindowSpec& spec) override;
     Runtime& runtime() override;
     Opener* opener() override;
+    // Panics when the updater facility was not registered.
+    Result<std::unique_ptr<UpdateChecker>> update_checker() override;
+    // The folders a test set with set_user_folder; an error for the others.
+    Result<std::filesystem::path> user_folder(UserFolder folder) override;
     void exit(int code) override;
     void restart() override;
     // Starts the loop (see start), then serves the runtime until exit was
@@ -55,7 +61,9 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     ManagedState& managed_state() override { return spec_.state; }
 
     AppHandle handle() { return AppHandle(shared_from_this()); }
-    const Context& context() const { return context_; }
+    const Context& context() const override { return context_; }
+    // The scripted update endpoint behind update_checker().
+    TestUpdates& updates() { return updates_; }
 
     // The loop becomes ready: the setup step runs (an error panics with the
     // framework's "Failed to setup app: ..." message), then Ready is sent.
@@ -68,14 +76,21 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     // A second launch handing over its arguments: the single-instance
     // callback runs on the runtime (call settle to let it run).
     void second_launch(std::vector<std::string> argv, std::string cwd);
-    // A page in `window_label` calls `command`; admission, then the command
-    // handler on the runtime. The call's answer appears once settled.
-    std::shared_ptr<const CommandCall> invoke(const std::string& window_label, std::string command,
-                                              nlohmann::json args, CallOrigin origin);
+    // A page in `window_label` calls `command` from the document at
+    // `document_address` (by default the window's current address). As on
+    // the real bridge: refused when the window no longer shows that
+    // document, then admission, then the command handler on the runtime.
+    // The call's answer appears once settled.
+    std::shared_ptr<const CommandCall> invoke(
+        const std::string& window_label, std::string command, nlohmann::json args,
+        std::optional<std::string> document_address = std::nullopt);
 
     // Window builds fail with this display text from now on (none: they
     // succeed again), as when the platform cannot create a window.
     void fail_window_builds_with(std::optional<std::string> text);
+    // The home or Downloads folder the program is given; none makes it an
+    // error, as when the desktop names no home.
+    void set_user_folder(UserFolder folder, std::optional<std::filesystem::path> path);
 
     // What the program did.
     std::shared_ptr<TestWindow> window(std::string_view label);
@@ -108,6 +123,8 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     Context context_;
     std::optional<Menu> menu_;
     std::unique_ptr<RecordingOpener> opener_;
+    bool updater_registered_ = false;
+    TestUpdates updates_;
     std::vector<std::string> facilities_;
     std::optional<WindowStateFacility> window_state_;
     std::function<void(AppHandle, std::vector<std::string>, std::string)> on_second_instance_;
@@ -121,6 +138,7 @@ class TestApp final : public AppCore, public std::enable_shared_from_this<TestAp
     std::vector<WindowSpec> built_;
     std::optional<std::string> window_build_failure_;
     std::map<std::string, std::shared_ptr<TestWindow>, std::less<>> windows_;
+    std::map<UserFolder, std::filesystem::path> user_folders_;
 };
 
 }  // namespace corvella_shell::framework::twin

@@ -24,6 +24,7 @@
 #include "framework/runtime/main_thread.hpp"
 #include "framework/runtime/runtime.hpp"
 #include "framework/testing/test_app.hpp"
+#include "framework/testing/test_secret_store.hpp"
 
 namespace corvella_shell::framework::twin {
 
@@ -66,6 +67,7 @@ class TestPlatform final : public Platform {
     // answered at once from the queued results.
     ModalAlertResult run_modal_alert(const ModalAlert& alert, const WebviewWindow* over) override;
     PrintSettings shared_print_settings() const override;
+    SecretStore& secret_store() override { return secrets_; }
 
     // The most recently built application.
     std::shared_ptr<TestApp> app() const;
@@ -103,6 +105,9 @@ class TestPlatform final : public Platform {
     void queue_alert_result(ModalAlertResult result);
     void set_shared_print_settings(PrintSettings settings);
 
+    // The secret store, in memory, empty at first.
+    TestSecretStore& secrets() { return secrets_; }
+
   private:
     struct PendingDialog {
         std::function<void(DialogOutcome)> done;
@@ -127,6 +132,7 @@ class TestPlatform final : public Platform {
     std::vector<AlertRequest> alerts_;
     std::deque<ModalAlertResult> alert_results_;
     PrintSettings shared_print_settings_;
+    TestSecretStore secrets_;
 };
 
 // The twin that platform() currently returns.

@@ -1,8 +1,9 @@
 """What the shell's end-to-end tests share: the main window of a started Corvella, and
 page scripts that report what a console page sees."""
 
-from corvella_e2e import x11
+from corvella_e2e import desktop
 
+IDENTIFIER = "org.example.corvella-shell"
 PRODUCT_NAME = "Corvella"
 CONSOLE = "https://corvella.test/"
 INNER_SIZE = (1440, 900)
@@ -16,5 +17,5 @@ REPORT_SIZE = (
 
 
 def main_window(app, timeout=40):
-    """The X11 id of the program's window titled with the product name."""
-    return x11.wait_for_window(pid=app.pid, title=f"^{PRODUCT_NAME}$", timeout=timeout)
+    """The desktop's id of the program's window titled with the product name."""
+    return desktop.wait_for_window(pid=app.pid, title=f"^{PRODUCT_NAME}$", timeout=timeout)

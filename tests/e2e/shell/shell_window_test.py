@@ -1,18 +1,23 @@
 #!/usr/bin/python3
 """The main window as the user first meets it: centred, 1440 x 900, never smaller than
 1180 x 700, titled with the product name, whatever the UI language; and as the user left
-it: maximized when it was quit maximized."""
+it: as large, where it was (where the desktop tells a program where its window is), and
+maximized or in full screen when it was quit so.
 
+Runs on X11 and under Wayland (CORVELLA_E2E_DISPLAY), through corvella_e2e.desktop."""
+
+import json
+import os
 import tempfile
 import time
 import unittest
 
-from corvella_e2e import x11
+from corvella_e2e import desktop
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 from corvella_e2e.waits import wait_until
 
-from shell_pages import INNER_SIZE, MIN_INNER_SIZE, REPORT_SIZE, main_window
+from shell_pages import IDENTIFIER, INNER_SIZE, MIN_INNER_SIZE, REPORT_SIZE, main_window
 
 
 class MainWindowTest(unittest.TestCase):
@@ -23,7 +28,7 @@ class MainWindowTest(unittest.TestCase):
         self.fixture.scenario(console_title="\u3000 \t", page_scripts={"console": REPORT_SIZE})
 
     def test_opens_centred_at_its_size_with_the_product_name_in_every_language(self):
-        screen_width, screen_height = x11.screen_size()
+        screen_width, screen_height = desktop.screen_size()
         for language in ("zh_TW", "en_US", None):
             with self.subTest(language=language):
                 since = self.fixture.now()
@@ -31,8 +36,8 @@ class MainWindowTest(unittest.TestCase):
                     window = main_window(app)
                     report = self.fixture.wait_for_report("size", since, timeout=40)
                     self.assertEqual((report["data"]["w"], report["data"]["h"]), INNER_SIZE)
-                    self.assertEqual(x11.title(window), "Corvella")
-                    g = x11.geometry(window)
+                    self.assertEqual(desktop.title(window), "Corvella")
+                    g = desktop.geometry(window)
                     # Centred: the window manager's frame may shift it by a few points.
                     self.assertLessEqual(abs(g.x + g.width / 2 - screen_width / 2), 16, g)
                     self.assertLessEqual(abs(g.y + g.height / 2 - screen_height / 2), 40, g)
@@ -42,9 +47,9 @@ class MainWindowTest(unittest.TestCase):
         with start_app(language="en_US") as app:
             window = main_window(app)
             self.fixture.wait_for_report("size", since, timeout=40)
-            x11.resize(window, 1300, 800)
+            desktop.resize(window, 1300, 800)
             self.fixture.wait_for_report("resize", since, timeout=10)
-            x11.resize(window, 600, 400)
+            desktop.resize(window, 600, 400)
 
             def settled():
                 sizes = [r["data"] for r in self.fixture.reports(since) if r["name"] == "resize"]
@@ -55,34 +60,61 @@ class MainWindowTest(unittest.TestCase):
             self.assertGreaterEqual(smallest["h"], MIN_INNER_SIZE[1])
             self.assertTrue(app.running())
 
-    def test_comes_back_maximized_after_being_quit_maximized(self):
-        # A config folder of its own: the geometry saved here must reach no other test.
+    def test_comes_back_in_the_state_it_was_quit_in(self):
+        for state in desktop.SAVED_STATES:
+            with self.subTest(state), tempfile.TemporaryDirectory() as config:
+                # A config folder of its own: the geometry saved here must reach no other test.
+                env = {"XDG_CONFIG_HOME": config}
+                since = self.fixture.now()
+                with start_app(language="en_US", env=env, name=f"corvella-{state}") as app:
+                    window = main_window(app)
+                    self.fixture.wait_for_report("size", since, timeout=40)
+                    desktop.enter_state(window, state)
+                    width = desktop.geometry(window).width
+
+                    def in_state_on_the_page():
+                        sizes = [r["data"] for r in self.fixture.reports(since) if r["name"] == "resize"]
+                        return sizes[-1] if sizes and sizes[-1]["w"] == width else None
+
+                    left = wait_until(in_state_on_the_page, 10, f"the {state} size on the page")
+                    self.assertGreater(left["w"], INNER_SIZE[0])
+                    self.assertGreater(left["h"], INNER_SIZE[1])
+                    # Quit as the user does: close the only window.
+                    desktop.close(window)
+                    self.assertEqual(app.wait(20), 0)
+
+                since = self.fixture.now()
+                with start_app(language="en_US", env=env, name=f"corvella-{state}-relaunched") as app:
+                    window = main_window(app)
+                    report = self.fixture.wait_for_report("size", since, timeout=40)
+                    self.assertTrue(desktop.in_state(window, state))
+                    self.assertEqual(report["data"], left)
+
+    def test_comes_back_as_large_as_it_was_left_and_where_if_the_desktop_tells(self):
         with tempfile.TemporaryDirectory() as config:
             env = {"XDG_CONFIG_HOME": config}
-            since = self.fixture.now()
-            with start_app(language="en_US", env=env, name="corvella-maximized") as app:
+            with start_app(language="en_US", env=env, name="before") as app:
                 window = main_window(app)
-                self.fixture.wait_for_report("size", since, timeout=40)
-                x11.maximize(window)
-                width = x11.geometry(window).width
-
-                def maximized_on_the_page():
-                    sizes = [r["data"] for r in self.fixture.reports(since) if r["name"] == "resize"]
-                    return sizes[-1] if sizes and sizes[-1]["w"] == width else None
-
-                maximized = wait_until(maximized_on_the_page, 10, "the maximized size on the page")
-                self.assertGreater(maximized["w"], INNER_SIZE[0])
-                self.assertGreater(maximized["h"], INNER_SIZE[1])
-                # Quit as the user does: close the only window.
-                x11.close(window)
+                desktop.resize(window, 1300, 800)
+                desktop.move(window, 60, 40)
+                wait_until(lambda: (desktop.geometry(window).width, desktop.geometry(window).height)
+                           == (1300, 800) and desktop.geometry(window).x < 200, 10, "the move and resize")
+                left = desktop.geometry(window)
+                desktop.close(window)
                 self.assertEqual(app.wait(20), 0)
+            # Under Wayland the program never learns where its window is: it saves no
+            # position rather than a wrong one.
+            with open(os.path.join(config, IDENTIFIER, ".window-state.json"), encoding="utf-8") as file:
+                saved = json.load(file)["main"]
+            self.assertEqual(("x" in saved, "y" in saved), (desktop.REPORTS_POSITIONS,) * 2, saved)
 
-            since = self.fixture.now()
-            with start_app(language="en_US", env=env, name="corvella-relaunched") as app:
+            with start_app(language="en_US", env=env, name="after") as app:
                 window = main_window(app)
-                report = self.fixture.wait_for_report("size", since, timeout=40)
-                self.assertTrue(x11.is_maximized(window))
-                self.assertEqual(report["data"], maximized)
+                if desktop.REPORTS_POSITIONS:
+                    wait_until(lambda: desktop.geometry(window) == left, 10, f"the geometry {left}")
+                else:
+                    wait_until(lambda: (desktop.geometry(window).width, desktop.geometry(window).height)
+                               == (left.width, left.height), 10, f"the size of {left}")
 
     def test_title_follows_page_titles_and_ignores_blank_ones(self):
         # WebKit itself strips and collapses the white space of document titles;
@@ -93,12 +125,12 @@ class MainWindowTest(unittest.TestCase):
             'setTimeout(() => { document.title = " \\u3000\\t"; fixtureReport("blanked", {}); }, 1500);'
         )})
         with start_app(language="en_US") as app:
-            window = x11.wait_for_window(pid=app.pid, timeout=40)
+            window = desktop.wait_for_window(pid=app.pid, timeout=40)
             self.fixture.wait_for_report("titled", since, timeout=40)
-            wait_until(lambda: x11.title(window) == "Orders", 10, "the page title on the window")
+            wait_until(lambda: desktop.title(window) == "Orders", 10, "the page title on the window")
             self.fixture.wait_for_report("blanked", since, timeout=10)
             time.sleep(0.5)  # the title signal comes right after the page's change
-            self.assertEqual(x11.title(window), "Orders")
+            self.assertEqual(desktop.title(window), "Orders")
 
 
 if __name__ == "__main__":

@@ -29,9 +29,20 @@ inline constexpr std::string_view SMOKE_JS = R"JS((function () {
   function report(results) {
     return ipc.invoke("report", results);
   }
+  function outcome(command, args) {
+    return ipc.invoke(command, args).then(function () { return "resolved"; },
+                                           function (error) { return String(error); });
+  }
   function refusal(command) {
-    return ipc.invoke(command, {}).then(function () { return "resolved"; },
-                                         function (error) { return String(error); });
+    return outcome(command, {});
+  }
+  // Calls the bridge refuses unread: a body over its 64 KiB, and arguments
+  // nested deeper than it parses.
+  var oversized = new Array(70 * 1024).join("x");
+  var deep = {};
+  for (var level = 0, inner = deep; level < 40; ++level) {
+    inner.next = {};
+    inner = inner.next;
   }
   var styled = getComputedStyle(document.getElementById("styled")).color;
   var own = {
@@ -51,6 +62,14 @@ inline constexpr std::string_view SMOKE_JS = R"JS((function () {
     .then(function (text) { return report({ refused_call_text: text }); })
     .then(function () { return refusal("unhandled"); })
     .then(function (text) { return report({ unhandled_call_text: text }); })
+    .then(function () { return outcome("report", { oversized: oversized }); })
+    .then(function (text) {
+      return report({ oversized_call_refused: text === "invalid command bridge call" });
+    })
+    .then(function () { return outcome("report", { deep: deep }); })
+    .then(function (text) {
+      return report({ deep_call_refused: text === "invalid command bridge call" });
+    })
     .then(function () { return frameResults; })
     .then(function (frame) { return report(frame); })
     .then(function () {
@@ -76,8 +95,9 @@ inline constexpr std::string_view FRAME_JS = R"JS((function () {
     subframe_without_main_frame_script: window.__smokeInjected !== true,
     subframe_without_bridge: window.__CORVELLA_IPC__ === undefined
   };
-  var forged = JSON.stringify({ secret: "0123456789abcdef0123456789abcdef",
-                                command: "report", args: { forged_call_accepted: true } });
+  var forged = "0123456789abcdef0123456789abcdef\n" +
+      JSON.stringify({ address: "corvella://localhost/index.html", command: "report",
+                       args: { forged_call_accepted: true } });
   function done(refused) {
     results.subframe_forgery_refused = refused;
     parent.postMessage(results, "*");

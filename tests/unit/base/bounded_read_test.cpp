@@ -48,5 +48,17 @@ TEST(ReadToEnd, AFailureLosesWhatCameBefore) {
     EXPECT_EQ(read_to_end(100, stream_of({"abc"}, true)), std::nullopt);
 }
 
+TEST(ReadExactly, TakesThatManyBytesAndLeavesTheRest) {
+    ReadChunk stream = stream_of({"ab", "cdef"});
+    EXPECT_EQ(read_exactly(3, stream), "abc");
+    EXPECT_EQ(read_to_end(100, stream), "def");
+    EXPECT_EQ(read_exactly(0, stream_of({}, true)), "");
+}
+
+TEST(ReadExactly, AShortOrFailingStreamGivesNothing) {
+    EXPECT_EQ(read_exactly(4, stream_of({"abc"})), std::nullopt);
+    EXPECT_EQ(read_exactly(4, stream_of({"abc"}, true)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvella_shell

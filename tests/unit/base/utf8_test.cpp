@@ -38,5 +38,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"\xE5\xAF", std::nullopt},          // truncated
                       Utf8Case{"\x80", std::nullopt}, Utf8Case{"a\xFF", std::nullopt}));
 
+// Each maximal subpart of an ill-formed sequence becomes one U+FFFD, as the
+// Encoding Standard's decoder reads it; well-formed text is kept byte for byte.
+TEST(ToValidUtf8, ReplacesEachMaximalSubpartOnce) {
+    EXPECT_EQ(to_valid_utf8("report.pdf"), "report.pdf");
+    EXPECT_EQ(to_valid_utf8("报告\xF0\x9F\x98\x80"), "报告\xF0\x9F\x98\x80");
+    EXPECT_EQ(to_valid_utf8("caf\xFF.pdf"), "caf\uFFFD.pdf");
+    EXPECT_EQ(to_valid_utf8("\xE5\xAF"), "\uFFFD") << "a truncated sequence is one subpart";
+    EXPECT_EQ(to_valid_utf8("\xC0\xAF"), "\uFFFD\uFFFD") << "an overlong form is two";
+    EXPECT_EQ(to_valid_utf8("\xED\xA0\x80x"), "\uFFFD\uFFFD\uFFFDx") << "a surrogate";
+}
+
 }  // namespace
 }  // namespace corvella_shell

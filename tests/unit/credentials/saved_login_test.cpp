@@ -138,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"CaseMatters", R"({"Phone":"1"})", std::nullopt},
         ReadCase{"TrailingCharacter", R"({"phone":"1"}x)", std::nullopt},
         ReadCase{"TwoValues", R"({"phone":"1"} {})", std::nullopt},
+        // The JSON reader takes a NUL byte for the end of its input.
+        ReadCase{"NulThenGarbage", "{\"phone\":\"1\"}\0garbage"s, std::nullopt},
+        ReadCase{"TrailingNul", "{\"phone\":\"1\"}\0"s, std::nullopt},
+        ReadCase{"NulInWhitespace", " \0{\"phone\":\"1\"}"s, std::nullopt},
         ReadCase{"BrokenSkippedMember", R"({"phone":"1","x":[1,}])", std::nullopt},
         ReadCase{"String", R"("1")", std::nullopt}, ReadCase{"Null", "null", std::nullopt},
         ReadCase{"Number", "1", std::nullopt}, ReadCase{"Empty", "", std::nullopt},

@@ -221,6 +221,26 @@ TEST_F(AppMenu, IdsMatchOnlyByteForByteAndOthersDoNothing) {
     EXPECT_EQ(app->run_events().back().menu_id, "popup-1");
 }
 
+// Each activation of "check-update" starts one manual update check.
+TEST_F(AppMenu, CheckUpdateStartsAManualCheckPerActivation) {
+    auto app = start();
+    app->updates().offer("1.1.0");
+    app->updates().hold();
+    app->click_menu("check-update");
+    app->click_menu("check-update");
+    twin.settle();
+    EXPECT_EQ(app->updates().checks(), 1u);
+    ASSERT_EQ(twin.dialogs().size(), 1u);
+    EXPECT_EQ(twin.dialogs()[0].dialog.message,
+              "A new version is downloading. You will be asked to restart when it is ready.");
+    ASSERT_TRUE(twin.answer_dialog(0, framework::DialogOutcome::custom("OK")));
+    app->updates().release();
+    twin.settle();
+    EXPECT_EQ(app->updates().installed(), std::vector<std::string>{"1.1.0"});
+    EXPECT_EQ(twin.dialogs().back().dialog.labels,
+              (std::vector<std::string>{"Restart Now", "Later"}));
+}
+
 TEST_F(AppMenu, WithoutAMainWindowNavigationItemsDoNothingAndReportNothing) {
     auto app = start();
     auto popup = open_popup(app);

@@ -5,7 +5,10 @@
 #include <thread>
 
 #include "assembled_app.hpp"
+#include "bootstrap/boot_assets.hpp"
+#include "config/app_context.hpp"
 #include "config/service_settings.hpp"
+#include "downloads/pending.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
 #include "shell/main_window.hpp"
@@ -60,7 +63,9 @@ TEST_F(ShellApp, SetupBuildsTheMainWindowHiddenWithItsExtrasThenShowsIt) {
     EXPECT_FALSE(spec.visible);
     EXPECT_FALSE(spec.position.has_value());
     EXPECT_TRUE(spec.zoom_hotkeys_enabled);
-    EXPECT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_document_title_changed);
+    EXPECT_TRUE(spec.on_navigation && spec.on_new_window && spec.on_document_title_changed &&
+                spec.on_download);
+    EXPECT_NE(app->handle().try_state<downloads::Pending>(), nullptr);
     ASSERT_EQ(spec.initialization_scripts.size(), 1u);
     const std::string& script = spec.initialization_scripts[0];
     EXPECT_EQ(script.find("__REMOTE__"), std::string::npos);
@@ -140,6 +145,46 @@ TEST_F(ShellApp, OnlyAReopenWithoutVisibleWindowsBringsTheMainWindowForward) {
     app->reopen(false);
     twin.settle();
     EXPECT_EQ(window->focus_count(), 1);
+}
+
+// The assembled application takes the saved login's commands, behind the
+// built-in permission table: the console's login page in the main window
+// saves and loads; the boot page passes the table but not the command; a
+// pop-up does not pass the table.
+TEST_F(ShellApp, RunRegistersTheSavedLoginCommandsBehindTheBuiltInPermissions) {
+    config::AppContext record;
+    config::build_app_context(
+        record, std::make_unique<bootstrap::BootAssets>(bootstrap::embedded_boot_assets()));
+    ASSERT_TRUE(assemble_application().build(config::framework_context(record)));
+    auto app = twin.app();
+    app->start([](framework::AppHandle handle, const RunEvent& event) {
+        handle_run_event(handle, event);
+    });
+    twin.settle();
+
+    auto on_boot_page = app->invoke("main", "credentials_load", {});
+    ASSERT_TRUE(app->window("main")->request_navigation("https://corvella.example.com/login"));
+    auto saved =
+        app->invoke("main", "credentials_save", {{"phone", "13800138000"}, {"password", "secret"}});
+    twin.settle();
+    auto loaded = app->invoke("main", "credentials_load", {});
+    twin.settle();
+    EXPECT_EQ(on_boot_page->value, "only available on the login page");
+    EXPECT_TRUE(saved->resolved);
+    EXPECT_TRUE(loaded->resolved);
+    EXPECT_EQ(loaded->text, R"({"phone":"13800138000","password":"secret"})");
+
+    // A pop-up on the same login page is not the main window.
+    ASSERT_TRUE(framework::WebviewWindowBuilder(
+                    app->handle(), "popup-1",
+                    framework::WindowContent::external("https://corvella.example.com/login"))
+                    .build());
+    auto from_popup =
+        app->invoke("popup-1", "credentials_save", {{"phone", "13900139000"}, {"password", "x"}});
+    twin.settle();
+    EXPECT_EQ(from_popup->value, "Command credentials_save not allowed by ACL");
+    EXPECT_EQ(twin.secrets().item({"org.example.corvella-shell", "corvella-login"}),
+              R"({"phone":"13800138000","password":"secret"})");
 }
 
 TEST(MainWindowFilter, TracksOnlyTheWindowLabelledMain) {

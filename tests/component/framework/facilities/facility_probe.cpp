@@ -62,7 +62,11 @@ int run_instance(const std::string& identifier, const std::string& record, int l
     std::get<0>(*claim)->start(*runtime, [&](LaunchMessage launch) {
         std::scoped_lock lock(record_mutex);
         std::ofstream out(record, std::ios::app);
-        out << nlohmann::json{{"argv", launch.argv}, {"cwd", launch.cwd}}.dump() << '\n';
+        out << nlohmann::json{{"argv", launch.argv},
+                              {"cwd", launch.cwd},
+                              {"token", launch.activation_token.value_or("(none)")}}
+                   .dump()
+            << '\n';
     });
     std::puts("primary");
     std::fflush(stdout);

@@ -62,11 +62,20 @@ TEST_F(OpenerTest, RefusesTargetsThatWouldReadAsOptions) {
     EXPECT_EQ(wait_for_calls(1), (std::vector<std::string>{(files.path() / "-rf").string(), "--"}));
 }
 
-TEST_F(OpenerTest, RevealFallsBackToOpeningTheFolder) {
-    const std::filesystem::path file = files.path() / "report.pdf";
-    std::ofstream(file) << "pdf";
-    ASSERT_TRUE(opener.reveal_item_in_dir(file).has_value());
-    EXPECT_EQ(wait_for_calls(1), (std::vector<std::string>{files.path().string(), "--"}));
+TEST_F(OpenerTest, RevealFallsBackToOpeningTheFolderOfTheFileALinkNames) {
+    const std::filesystem::path folder = files.path() / "real";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "report.pdf") << "pdf";
+    std::filesystem::create_symlink(folder / "report.pdf", files.path() / "link.pdf");
+    ASSERT_TRUE(opener.reveal_item_in_dir(files.path() / "link.pdf").has_value());
+    EXPECT_EQ(wait_for_calls(1), (std::vector<std::string>{folder.string(), "--"}));
+}
+
+TEST_F(OpenerTest, RevealingAFileThatIsGoneOpensNothing) {
+    EXPECT_FALSE(opener.reveal_item_in_dir(files.path() / "deleted.pdf").has_value());
+    EXPECT_FALSE(opener.reveal_item_in_dir("").has_value());
+    ASSERT_TRUE(opener.open_url("https://example.test/after").has_value());
+    EXPECT_EQ(wait_for_calls(1), (std::vector<std::string>{"https://example.test/after", "--"}));
 }
 
 TEST_F(OpenerTest, MissingHelperIsAnErrorAndFinishedHelpersAreReaped) {

@@ -43,12 +43,20 @@ bool accepts_connections(const std::filesystem::path& path) {
 
 class SingleInstanceTest : public ::testing::Test {
   protected:
+    using Environment = std::map<std::string, std::optional<std::string>>;
+
     pid_t launch(int linger_ms, std::vector<std::string> extra = {},
-                 std::optional<std::filesystem::path> cwd = std::nullopt) {
+                 std::optional<std::filesystem::path> cwd = std::nullopt, Environment tokens = {}) {
         ProcessOptions options;
         options.argv = {FACILITY_PROBE, "instance", identifier, record().string(),
                         std::to_string(linger_ms)};
         options.argv.insert(options.argv.end(), extra.begin(), extra.end());
+        // No launcher's token unless the test gives one.
+        options.env = {{"XDG_ACTIVATION_TOKEN", std::nullopt},
+                       {"DESKTOP_STARTUP_ID", std::nullopt}};
+        for (auto& [name, value] : tokens) {
+            options.env[name] = std::move(value);
+        }
         options.env["XDG_RUNTIME_DIR"] = runtime_dir.path().string();
         options.cwd = std::move(cwd);
         const pid_t pid = start_process(options);
@@ -86,8 +94,43 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverArgumentsAndWorkingFolderAndExit
     EXPECT_EQ(std::vector<std::string>(argv.end() - 3, argv.end()),
               (std::vector<std::string>{"--open", "two words", ""}));
     EXPECT_EQ(launch_record["cwd"], std::filesystem::canonical(elsewhere.path()).string());
+    EXPECT_EQ(launch_record["token"], "(none)");
 
     EXPECT_EQ(wait_for_exit(first, 0ms), std::nullopt) << "the first instance keeps running";
+}
+
+// The launcher's token reaches the running instance: the Wayland one first,
+// the X11 one otherwise, and never one that could not go on to a compositor.
+TEST_F(SingleInstanceTest, SecondLaunchHandsOverItsLaunchersActivationToken) {
+    launch(60000);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(socket()); }));
+    const std::string too_long(max_activation_token + 1, 'a');
+    const struct {
+        const char* what;
+        Environment env;
+        const char* recorded;
+    } cases[] = {
+        {"Wayland", {{"XDG_ACTIVATION_TOKEN", "9fcddc9a03278c65"}}, "9fcddc9a03278c65"},
+        {"X11",
+         {{"DESKTOP_STARTUP_ID", "dock-42-host-corvella-1_TIME1234"}},
+         "dock-42-host-corvella-1_TIME1234"},
+        {"both", {{"XDG_ACTIVATION_TOKEN", "wayland"}, {"DESKTOP_STARTUP_ID", "x11"}}, "wayland"},
+        {"a blank in the Wayland one",
+         {{"XDG_ACTIVATION_TOKEN", "two words"}, {"DESKTOP_STARTUP_ID", "x11"}},
+         "x11"},
+        {"too long", {{"XDG_ACTIVATION_TOKEN", too_long}}, "(none)"},
+        {"control character", {{"DESKTOP_STARTUP_ID", "id\x1b[2J"}}, "(none)"},
+        {"empty", {{"XDG_ACTIVATION_TOKEN", ""}}, "(none)"},
+    };
+    std::size_t handed_over = 0;
+    for (const auto& c : cases) {
+        const pid_t second = launch(0, {}, std::nullopt, c.env);
+        EXPECT_EQ(wait_for_exit(second, 10s), 0) << c.what;
+        ++handed_over;
+        ASSERT_TRUE(eventually([&] { return read_lines(record()).size() == handed_over; }));
+        const auto recorded = nlohmann::json::parse(read_lines(record()).back());
+        EXPECT_EQ(recorded["token"], c.recorded) << c.what;
+    }
 }
 
 TEST_F(SingleInstanceTest, SimultaneousLaunchesEndWithExactlyOneInstance) {
@@ -193,15 +236,32 @@ TEST(LaunchMessageTest, RoundTripsAndRejectsDamagedPayloads) {
     const std::string payload = frame->substr(launch_frame_header_size);
     EXPECT_EQ(decode_launch_payload(payload), message);
 
+    LaunchMessage with_token = message;
+    with_token.activation_token = "sway/corvella-1_TIME99";
+    const Result<std::string> token_frame = encode_launch(with_token);
+    ASSERT_TRUE(token_frame.has_value());
+    const std::string token_payload = token_frame->substr(launch_frame_header_size);
+    EXPECT_EQ(decode_launch_payload(token_payload), with_token);
+    EXPECT_EQ(token_payload.substr(0, payload.size()), payload)
+        << "a token only adds to what a launch sent before";
+
+    // A token that could not go on to a compositor is neither sent nor taken.
+    const std::string four_spaces_long("\0\0\0\x04", 4);
     const std::vector<std::string> damaged{
-        "",                                               // nothing at all
-        payload.substr(0, payload.size() - 1),            // truncated
-        payload + "x",                                    // bytes left over
-        std::string("\xff\xff\xff\xff", 4) + "\0\0\0\0",  // counts more than it holds
+        "",                                                 // nothing at all
+        payload.substr(0, payload.size() - 1),              // truncated
+        payload + "x",                                      // bytes left over
+        token_payload + "x",                                // bytes after the token
+        token_payload.substr(0, token_payload.size() - 1),  // truncated token
+        payload + four_spaces_long + "a b\n",               // a token with blanks
+        payload + std::string(4, '\0'),                     // an empty token
+        std::string("\xff\xff\xff\xff", 4) + "\0\0\0\0",    // counts more than it holds
     };
     for (const std::string& bytes : damaged) {
         EXPECT_FALSE(decode_launch_payload(bytes).has_value()) << testing::PrintToString(bytes);
     }
+    with_token.activation_token = "a b";
+    EXPECT_FALSE(encode_launch(with_token).has_value());
     EXPECT_FALSE(launch_payload_size(std::string("\x7f\xff\xff\xff", 4)).has_value());
 }
 

@@ -33,7 +33,7 @@ class WindowStateTest : public ::testing::Test {
 
     TempFolder folder;
     std::filesystem::path file = folder.path() / "nested" / "app" / ".window-state.json";
-    WindowGeometry geometry{1280, 800, -40, 30, true, false, true, false};
+    WindowGeometry geometry{1280, 800, WindowPosition{-40, 30}, true, false, true, false};
     std::string valid = R"({"main": {"width": 1280, "height": 800, "x": -40, "y": 30,
         "maximized": true, "visible": false, "decorated": true, "fullscreen": false}})";
 };
@@ -83,6 +83,8 @@ TEST_F(WindowStateTest, MissingOrDamagedFileMeansDefaults) {
         R"({"main": {"width": 99999999999, "height": 800, "x": 0, "y": 0, "maximized": false,
             "visible": true, "decorated": true, "fullscreen": false}})",
         R"({"main": {"width": 800, "height": 600}})",
+        R"({"main": {"width": 800, "height": 600, "x": 5, "maximized": false,
+            "visible": true, "decorated": true, "fullscreen": false}})",  // x without y
         R"({"main": 5})",
         std::string("\xff\xfe\x00garbage", 10),
     };
@@ -153,7 +155,34 @@ TEST_F(WindowStateTest, ADamagedEntrySpoilsOnlyItself) {
     WindowStateStore loading = store(nullptr);
     loading.load();
     EXPECT_EQ(loading.find("broken"), std::nullopt);
-    EXPECT_EQ(loading.find("good"), (WindowGeometry{10, 20, 1, 2, false, true, false, true}));
+    EXPECT_EQ(loading.find("good"),
+              (WindowGeometry{10, 20, WindowPosition{1, 2}, false, true, false, true}));
+}
+
+// A Wayland session reports no position: it saves none, and it keeps the one
+// an X11 session saved before, so that session finds its window where it was.
+TEST_F(WindowStateTest, AGeometryWithoutPositionKeepsThePositionSavedBefore) {
+    const WindowGeometry unplaced{1300, 820, std::nullopt, false, true, true, false};
+    WindowStateStore fresh = store();
+    fresh.remember("main", unplaced);
+    ASSERT_TRUE(fresh.save().has_value());
+    const std::optional<std::string> text = read_file(file, 1 << 16);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(text->find("\"x\""), std::string::npos) << *text;
+    WindowStateStore reloaded = store();
+    reloaded.load();
+    EXPECT_EQ(reloaded.find("main"), unplaced);
+
+    write(valid);  // as the X11 session left it
+    WindowStateStore wayland = store();
+    wayland.load();
+    wayland.remember("main", unplaced);
+    ASSERT_TRUE(wayland.save().has_value());
+    WindowStateStore x11 = store();
+    x11.load();
+    WindowGeometry expected = unplaced;
+    expected.position = geometry.position;
+    EXPECT_EQ(x11.find("main"), expected);
 }
 
 TEST_F(WindowStateTest, FailedSaveLeavesTheOldFile) {

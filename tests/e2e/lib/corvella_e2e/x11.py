@@ -126,6 +126,16 @@ def maximize(window):
     wait_until(lambda: is_maximized(window), 10, f"window {window} maximized")
 
 
+def is_fullscreen(window):
+    return has_state(window, "FULLSCREEN")
+
+
+def fullscreen(window):
+    """Puts the window in full screen, as the window manager's key does."""
+    _run("wmctrl", "-i", "-r", hex(window), "-b", "add,fullscreen")
+    wait_until(lambda: is_fullscreen(window), 10, f"window {window} in full screen")
+
+
 def active_window():
     output = _run("xdotool", "getactivewindow", check=False).strip()
     return int(output) if output else None

@@ -8,6 +8,8 @@
 
 #include "framework/api/app.hpp"
 #include "framework/api/platform.hpp"
+#include "framework/testing/test_secret_store.hpp"
+#include "url/url.hpp"
 
 namespace corvella_shell::framework {
 namespace {
@@ -77,15 +79,20 @@ TEST(CommandArgsTest, PresentValuesOfTheRightType) {
     EXPECT_FALSE(request.integer_arg("phone"));
 }
 
-TEST(CommandTextsTest, RefusalAndUnhandled) {
+TEST(CommandTextsTest, RefusalsAndUnhandled) {
     EXPECT_EQ(acl_refusal_text("credentials_Load"), "Command credentials_Load not allowed by ACL");
     EXPECT_EQ(unhandled_command_text("nope"), "command nope not found");
+    EXPECT_EQ(stale_page_refusal_text("credentials_load"),
+              "Command credentials_load refused: the calling page is no longer the window's "
+              "current page");
 }
 
 struct RecordingSink final : ResponseSink {
     std::vector<std::pair<bool, nlohmann::json>> answers;
-    void deliver(bool resolved, nlohmann::json value) override {
-        answers.emplace_back(resolved, std::move(value));
+    std::vector<std::string> texts;
+    void deliver(bool resolved, std::string json_text) override {
+        answers.emplace_back(resolved, nlohmann::json::parse(json_text));
+        texts.push_back(std::move(json_text));
     }
 };
 
@@ -100,6 +107,37 @@ TEST(ResponderTest, AnswersExactlyOnce) {
     ASSERT_EQ(sink->answers.size(), 1u);
     EXPECT_TRUE(sink->answers[0].first);
     EXPECT_TRUE(sink->answers[0].second.is_null());
+}
+
+TEST(ResponderTest, AWrittenJsonTextPassesByteForByte) {
+    auto sink = std::make_shared<RecordingSink>();
+    Responder written("credentials_load", sink);
+    written.resolve_json_text(R"({"phone":"13800138000","password":"x"})");
+    // A JSON tree would sort the members: "password" before "phone".
+    Responder tree("credentials_load", sink);
+    tree.resolve({{"phone", "13800138000"}, {"password", "x"}});
+    ASSERT_EQ(sink->texts.size(), 2u);
+    EXPECT_EQ(sink->texts[0], R"({"phone":"13800138000","password":"x"})");
+    EXPECT_EQ(sink->texts[1], R"({"password":"x","phone":"13800138000"})");
+}
+
+TEST(ResponderTest, TextsThatAreNotUtf8StillMakeJson) {
+    auto sink = std::make_shared<RecordingSink>();
+    Responder("credentials_save", sink).reject("bad \xFF byte");
+    ASSERT_EQ(sink->texts.size(), 1u);
+    EXPECT_EQ(sink->answers[0].second, "bad \xEF\xBF\xBD byte");
+}
+
+TEST(CommandRequestTest, PageUrlParsesTheCheckedAddress) {
+    CommandRequest request = save_request({});
+    request.page_address = "https://corvella.test:443/login/?a#b";
+    Result<url::Url> page = request.page_url();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->href(), "https://corvella.test/login/?a#b");
+    request.page_address = "not a url";
+    ASSERT_FALSE(request.page_url());
+    EXPECT_EQ(request.page_url().error().display(),
+              "the calling page's address is not a URL: not a url");
 }
 
 TEST(ResponderTest, DroppedOrOverwrittenUnansweredRejectsWithTheUnhandledText) {
@@ -138,6 +176,9 @@ struct UnreachablePlatform final : Platform {
         return {};
     }
     PrintSettings shared_print_settings() const override { return {}; }
+    SecretStore& secret_store() override { return secrets; }
+
+    twin::TestSecretStore secrets;
 };
 
 TEST(AppBuilderTest, ManagingATypeTwiceIsABuildError) {

@@ -198,22 +198,39 @@ TEST_F(TwinTest, PageCommandsPassAdmissionThenTheHandlerOffTheMainThread) {
     ASSERT_TRUE(app.has_value());
     start(*app);
     auto built = twin.app();
-    const CallOrigin remote{false, "https://corvella.test/console"};
-    const CallOrigin local{true, "corvella://localhost/index.html"};
+    auto window = built->window("main");
 
-    auto refused = built->invoke("main", "credentials_load", {}, remote);
+    // On the boot page (local): admitted, but no handler takes the command.
+    auto unknown = built->invoke("main", "credentials_load", {});
+    ASSERT_TRUE(window->request_navigation("https://corvella.test/console"));
+    auto refused = built->invoke("main", "credentials_load", {});
     EXPECT_TRUE(refused->answered) << "refusals answer at once";
     EXPECT_FALSE(refused->resolved);
     EXPECT_EQ(refused->value, "Command credentials_load not allowed by ACL");
 
-    auto ping = built->invoke("main", "ping", {{"n", 3}}, remote);
-    auto unknown = built->invoke("main", "credentials_load", {}, local);
+    auto ping = built->invoke("main", "ping", {{"n", 3}});
     EXPECT_FALSE(ping->answered);
     twin.settle();
     EXPECT_TRUE(ping->resolved);
     EXPECT_EQ(ping->value, (nlohmann::json{{"pong", 3}}));
     EXPECT_FALSE(unknown->resolved);
     EXPECT_EQ(unknown->value, unhandled_command_text("credentials_load"));
+}
+
+TEST_F(TwinTest, ACallFromADocumentTheWindowNoLongerShowsIsRefusedBeforeAdmission) {
+    Result<App> app = build();
+    ASSERT_TRUE(app.has_value());
+    start(*app);
+    auto built = twin.app();
+    // The window has moved on to the console while the boot page, which
+    // would be admitted as local, still calls.
+    ASSERT_TRUE(built->window("main")->request_navigation("https://corvella.test/console"));
+    auto stale = built->invoke("main", "credentials_load", {}, "corvella://localhost/index.html");
+    EXPECT_TRUE(stale->answered);
+    EXPECT_FALSE(stale->resolved);
+    EXPECT_EQ(stale->value, stale_page_refusal_text("credentials_load"));
+    twin.settle();
+    EXPECT_EQ(stale->value, stale_page_refusal_text("credentials_load")) << "answered once";
 }
 
 // A dialog shown the way the shell's show_dialog does it: one process-wide

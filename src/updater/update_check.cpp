@@ -1,0 +1,158 @@
+#include "updater/update_check.hpp"
+
+#include <cstdio>
+#include <string_view>
+
+#include "config/service_settings.hpp"
+#include "dialogs/show_dialog.hpp"
+#include "framework/api/facilities.hpp"
+#include "framework/api/updater.hpp"
+#include "shell/localized_text.hpp"
+#include "shell/main_window.hpp"
+#include "shell/texts.hpp"
+#include "shell/ui_language.hpp"
+#include "updater/state.hpp"
+#include "updater/update_texts.hpp"
+
+namespace corvella_shell::updater {
+namespace {
+
+constexpr std::size_t RESTART_NOW_ANSWER = 0;
+constexpr std::size_t OPEN_DOWNLOAD_PAGE_ANSWER = 0;
+
+// The facility's way of saying "a version is offered, but the folder of
+// this program cannot be written": the prefix, then the version up to the
+// first line break.
+std::optional<std::string> readonly_version(std::string_view error) {
+    if (!error.starts_with(framework::READONLY_FOLDER_ERROR_PREFIX)) {
+        return std::nullopt;
+    }
+    std::string_view version = error.substr(framework::READONLY_FOLDER_ERROR_PREFIX.size());
+    version = version.substr(0, version.find('\n'));
+    if (version.ends_with('\r')) {
+        version.remove_suffix(1);
+    }
+    return std::string(version);
+}
+
+void write_diagnostic(std::string_view error) {
+    std::fprintf(stderr, "[updater] %.*s\n", static_cast<int>(error.size()), error.data());
+    std::fflush(stderr);
+}
+
+// Every dialog of the update checks: titled UPDATE_TITLE, above the main
+// window when there is one. Answers the pressed button's index.
+framework::Task<std::size_t> ask(const framework::AppHandle& app, UiLanguage lang,
+                                 dialogs::DialogLevel level, std::string message,
+                                 std::vector<LocalizedText> buttons) {
+    std::vector<std::string> labels;
+    for (const LocalizedText& button : buttons) {
+        labels.emplace_back(button[lang]);
+    }
+    const std::size_t answer =
+        co_await dialogs::show_dialog(find_main_window(app), level, std::string(UPDATE_TITLE[lang]),
+                                      std::move(message), std::move(labels));
+    co_return answer;
+}
+
+// Offers the download page when the program cannot update itself in place.
+framework::Task<void> show_readonly_notice(const framework::AppHandle& app, UiLanguage lang,
+                                           const std::string& version) {
+    // Named, not braced inside the co_await: g++ 12 refuses braced lists there.
+    std::vector<LocalizedText> buttons{OPEN_DOWNLOAD_PAGE_LABEL, CLOSE_LABEL};
+    const std::size_t answer =
+        co_await ask(app, lang, dialogs::DialogLevel::Warning,
+                     fill_template(UPDATE_FOLDER_READONLY[lang], "version", version), buttons);
+    if (answer == OPEN_DOWNLOAD_PAGE_ANSWER) {
+        // Nothing more can be done for the user when even the browser does
+        // not start.
+        (void)app.opener().open_url(DOWNLOAD_PAGE_URL);
+    }
+}
+
+framework::Task<void> handle_failure(const framework::AppHandle& app, State& state, bool manual,
+                                     UiLanguage lang, const std::string& error) {
+    write_diagnostic(error);
+    if (std::optional<std::string> version = readonly_version(error)) {
+        if (!manual && state.readonly_notice_shown.exchange(true)) {
+            co_return;
+        }
+        co_await show_readonly_notice(app, lang, *version);
+        co_return;
+    }
+    if (manual) {
+        co_await show_update_notice(app, fill_template(UPDATE_CHECK_FAILED[lang], "error", error));
+    }
+}
+
+}  // namespace
+
+framework::Task<void> check_for_updates(framework::AppHandle app, bool manual) {
+    const UiLanguage lang = ui_language();
+    State& state = app.state<State>();
+    if (std::optional<std::string> pending = state.pending_version()) {
+        if (manual) {
+            co_await prompt_restart(app, *pending);
+        }
+        co_return;
+    }
+    if (state.busy.exchange(true)) {
+        if (manual) {
+            co_await show_update_notice(app, std::string(UPDATE_DOWNLOADING[lang]));
+        }
+        co_return;
+    }
+    InstallOutcome outcome = co_await install_available_update(app);
+    state.busy.store(false);
+
+    if (auto* failed = std::get_if<UpdateFailed>(&outcome)) {
+        co_await handle_failure(app, state, manual, lang, failed->error);
+    } else if (std::holds_alternative<NoUpdate>(outcome)) {
+        if (manual) {
+            co_await show_update_notice(
+                app, fill_template(UPDATE_LATEST[lang], "version", app.package_version()));
+        }
+    } else {
+        const std::string version = std::get<UpdateInstalled>(outcome).version;
+        state.set_pending_version(version);
+        co_await prompt_restart(app, version);
+    }
+}
+
+framework::Task<InstallOutcome> install_available_update(const framework::AppHandle& app) {
+    Result<std::unique_ptr<framework::UpdateChecker>> checker = app.update_checker();
+    if (!checker) {
+        co_return UpdateFailed{checker.error().display()};
+    }
+    Result<std::unique_ptr<framework::OfferedUpdate>> offered = co_await (*checker)->check();
+    if (!offered) {
+        co_return UpdateFailed{offered.error().display()};
+    }
+    if (!*offered) {
+        co_return NoUpdate{};
+    }
+    std::string version = (*offered)->version();
+    Status installed = co_await (*offered)->download_and_install();
+    if (!installed) {
+        co_return UpdateFailed{installed.error().display()};
+    }
+    co_return UpdateInstalled{std::move(version)};
+}
+
+framework::Task<void> prompt_restart(const framework::AppHandle& app, const std::string& version) {
+    const UiLanguage lang = ui_language();
+    std::vector<LocalizedText> buttons{RESTART_NOW_LABEL, LATER_LABEL};
+    const std::size_t answer =
+        co_await ask(app, lang, dialogs::DialogLevel::Info,
+                     fill_template(RESTART_PROMPT[lang], "version", version), buttons);
+    if (answer == RESTART_NOW_ANSWER) {
+        app.restart();
+    }
+}
+
+framework::Task<void> show_update_notice(const framework::AppHandle& app, std::string text) {
+    std::vector<LocalizedText> buttons{OK_LABEL};
+    (void)co_await ask(app, ui_language(), dialogs::DialogLevel::Info, std::move(text), buttons);
+}
+
+}  // namespace corvella_shell::updater
