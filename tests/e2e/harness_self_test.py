@@ -154,6 +154,20 @@ class DesktopTest(unittest.TestCase):
             self.assertFalse(x11.is_minimized(window))
             self.assertGreater(x11.geometry(window).width, 0)
 
+    def test_window_search_matches_every_criterion_given(self):
+        with probe("gtk_dialog.py", "Search probe", "text", "OK", name="gtk-search") as program:
+            window = x11.wait_for_window(title="^Search probe$", pid=program.pid)
+            cases = [
+                ({"pid": program.pid, "title": "^Search probe$", "role": "harness-probe"}, [window]),
+                # Any one criterion the window fails leaves it out.
+                ({"pid": program.pid, "title": "^Another title$"}, []),
+                ({"pid": os.getpid(), "title": "^Search probe$"}, []),
+                ({"pid": program.pid, "role": "main"}, []),
+            ]
+            for criteria, expected in cases:
+                with self.subTest(criteria=criteria):
+                    self.assertEqual(x11.find_windows(**criteria), expected)
+
     def test_xdg_open_is_recorded_and_opens_nothing(self):
         since = time.time()
         subprocess.run(["xdg-open", "https://corvella.test/download?a=1&b=2"], check=True, timeout=10)

@@ -14,7 +14,6 @@ from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 
 FAULT_BUILD = "corvella-e2e-faults"
-PRODUCT_TITLE = "^Corvella$"
 # parent|title|labels, in the order they are asked for (see the fault build's
 # dialog requests).
 THREE_AT_ONCE = ";".join([
@@ -47,7 +46,7 @@ class MessageDialogTest(unittest.TestCase):
     def test_dialogs_asked_for_at_once_appear_one_at_a_time_in_order(self):
         env = {"CORVELLA_TEST_DIALOGS": THREE_AT_ONCE}
         with start_app(language="zh_TW", target=FAULT_BUILD, env=env, name="dialogs") as app:
-            main = x11.wait_for_window(pid=app.pid, title=PRODUCT_TITLE, timeout=40)
+            main = x11.wait_for_window(pid=app.pid, role="main", timeout=40)
 
             first = self.only_dialog("First")
             x11.screenshot("first-dialog")

@@ -3,14 +3,10 @@
 there with nothing of the build tree on its path, it shows the boot page and enters the
 console as the build tree's program does, in a window that its desktop entry claims."""
 
-import configparser
-import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "boot"))
@@ -19,8 +15,8 @@ import boot_page  # noqa: E402 - the boot tests' view of the page, found through
 from corvella_e2e import x11  # noqa: E402
 from corvella_e2e.fixture import Fixture  # noqa: E402
 from corvella_e2e.process import Program, environment  # noqa: E402
+from unpacked_root import UnpackedRoot  # noqa: E402
 
-DEB = os.environ["CORVELLA_E2E_DEB"]
 CONSOLE_SCRIPT = 'fixtureReport("console", {href: location.href});'
 
 
@@ -35,23 +31,14 @@ class UnpackedPackageTest(unittest.TestCase):
     def setUp(self):
         self.fixture = Fixture()
         self.fixture.reset()
-        self.root = tempfile.mkdtemp(prefix="corvella-root-")
-        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
-        subprocess.run(["dpkg-deb", "--extract", DEB, self.root], check=True, timeout=60)
-        entries = glob.glob(os.path.join(self.root, "usr/share/applications/*.desktop"))
-        self.assertEqual(len(entries), 1, entries)
-        entry = configparser.ConfigParser(interpolation=None)
-        entry.optionxform = str  # desktop entry keys are case-sensitive
-        entry.read(entries[0], encoding="utf-8")
-        self.entry = entry["Desktop Entry"]
+        self.root = UnpackedRoot(self)
+        self.entry = self.root.entry
 
     def start(self):
         """The packaged program, started as the desktop entry says, from inside the root."""
-        bin_dir = os.path.join(self.root, "usr/bin")
-        env = environment(PATH=f"{bin_dir}:/usr/bin:/bin")
-        program = shutil.which(self.entry["Exec"], path=env["PATH"])
-        self.assertEqual(program, os.path.join(bin_dir, self.entry["Exec"]))
-        return Program([program], env=env, cwd=self.root, name="corvella-unpacked")
+        env = environment(PATH=self.root.search_path())
+        return Program([self.root.program()], env=env, cwd=self.root.path,
+                       name="corvella-unpacked")
 
     def test_boots_into_the_console_in_the_window_of_its_desktop_entry(self):
         self.fixture.scenario(mode="down", page_scripts={"console": CONSOLE_SCRIPT})

@@ -14,6 +14,8 @@ from gi.repository import GLib, Gtk  # noqa: E402
 title, text, *labels = sys.argv[1:]
 dialog = Gtk.MessageDialog(message_type=Gtk.MessageType.INFO, text=title, title=title)
 dialog.format_secondary_text(text)
+# A role, as Corvella gives its windows, for the harness's window searches.
+dialog.set_role("harness-probe")
 for index, label in enumerate(labels):
     dialog.add_button(label, index)
 GLib.timeout_add_seconds(60, lambda: dialog.response(Gtk.ResponseType.DELETE_EVENT))

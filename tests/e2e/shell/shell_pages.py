@@ -17,5 +17,10 @@ REPORT_SIZE = (
 
 
 def main_window(app, timeout=40):
-    """The desktop's id of the program's window titled with the product name."""
+    """The desktop's id of the program's window labelled "main". On X11 that is its
+    role (its title follows the page it shows, so it cannot tell the window apart from
+    the program's others); Wayland has no roles, so there it is the window still titled
+    with the product name, as it is before a page names it."""
+    if desktop.KIND == "x11":
+        return desktop.wait_for_window(pid=app.pid, role="main", timeout=timeout)
     return desktop.wait_for_window(pid=app.pid, title=f"^{PRODUCT_NAME}$", timeout=timeout)

@@ -93,8 +93,12 @@ class MainWindowTest(unittest.TestCase):
     def test_comes_back_as_large_as_it_was_left_and_where_if_the_desktop_tells(self):
         with tempfile.TemporaryDirectory() as config:
             env = {"XDG_CONFIG_HOME": config}
+            since = self.fixture.now()
             with start_app(language="en_US", env=env, name="before") as app:
                 window = main_window(app)
+                # As the other tests do: the user moves a window that has settled on
+                # its page, not one the compositor is still placing.
+                self.fixture.wait_for_report("size", since, timeout=40)
                 desktop.resize(window, 1300, 800)
                 desktop.move(window, 60, 40)
                 wait_until(lambda: (desktop.geometry(window).width, desktop.geometry(window).height)

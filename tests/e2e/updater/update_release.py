@@ -1,7 +1,7 @@
 """What the update tests serve and run: releases made by the release script and signed
 by the real minisign tool, spoiled variants of them, a program copy that may be
-replaced, and a TLS server of their own for the ways a server misbehaves that the
-fixture host does not play."""
+replaced (or a folder that may not be written), and a TLS server of their own for the
+ways a server misbehaves that the fixture host does not play."""
 
 import base64
 import http.server
@@ -41,6 +41,15 @@ def install_program(folder_name="app"):
     program = os.path.join(folder, "corvella")
     shutil.copy2(executable(), program)
     return program
+
+
+def make_read_only(test, folder):
+    """Mounts `folder` over itself read-only until `test` ends, as a program installed
+    where its user cannot write finds its folder. Register it before starting a program
+    from the folder, so that the program has stopped when the mount goes."""
+    subprocess.run(["mount", "--bind", folder, folder], check=True)
+    test.addCleanup(subprocess.run, ["umount", folder], check=True)
+    subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
 
 
 def read_bytes(path):

@@ -12,11 +12,11 @@ from corvella_e2e.waits import wait_until
 
 TITLE = "Software Update"
 CHECK_FOR_UPDATES = "Check for Updates\u2026"
-PRODUCT_TITLE = "^Corvella$"
 MANIFEST_PATH = "/api/public/desktop/latest.json"
 LATEST = "You are on the latest version (1.0.9)."
 DOWNLOADING = "A new version is downloading. You will be asked to restart when it is ready."
 FAILED = "Could not check for updates. Please try again later."
+DOWNLOAD_PAGE = "https://corvella.test/api/public/desktop"
 # The background loop's first check comes 15 s after the main window is set up.
 FIRST_AUTOMATIC_CHECK = 15
 # How long a dialog that should not be there gets to (wrongly) appear.
@@ -29,16 +29,23 @@ def restart_prompt(version):
             "starts next time you open the app.")
 
 
+def readonly_notice(version):
+    return (f"Version {version} is available, but the folder this app is in can't be written "
+            "to, so it can't update itself.\n\nMove the app to your Desktop or Downloads "
+            "folder, or download the new version from the download page.")
+
+
 class UpdaterCase(unittest.TestCase):
     def setUp(self):
         self.fixture = Fixture()
         self.fixture.reset()
 
-    def launch(self, program, language="en_US"):
-        """Starts the program copy at `program`; waits for its window."""
-        app = Program([program], env=environment(language), name="corvella")
+    def launch(self, program, language="en_US", **env):
+        """Starts the program copy at `program` (with the environment variables `env` set
+        besides the harness's); waits for its window."""
+        app = Program([program], env=environment(language, **env), name="corvella")
         self.addCleanup(app.stop)
-        self.window = x11.wait_for_window(pid=app.pid, title=PRODUCT_TITLE, timeout=40)
+        self.window = x11.wait_for_window(pid=app.pid, role="main", timeout=40)
         self.pid = app.pid
         return app
 

@@ -49,7 +49,7 @@ class UpdateInstallTest(UpdaterCase):
         shown.press("Restart Now")
         report = self.fixture.wait_for_report("shell-version", since=restarted, timeout=60)
         self.assertEqual(report["data"], NEXT_VERSION)
-        x11.wait_for_window(pid=app.pid, title="^Corvella$", timeout=20)
+        x11.wait_for_window(pid=app.pid, role="main", timeout=20)
         x11.screenshot("new-version")
         self.assertEqual(self.updater_lines(app), [])
 

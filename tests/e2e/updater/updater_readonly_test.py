@@ -4,7 +4,6 @@ downloads nothing and offers the download page instead, which "Open Download Pag
 opens in the browser through xdg-open; the background loop's check shows it too."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -12,20 +11,10 @@ import unittest
 from corvella_e2e import opener
 
 import update_release
-from updater_case import UpdaterCase
+from updater_case import DOWNLOAD_PAGE, UpdaterCase, readonly_notice
 
 NEXT_VERSION = "1.1.0"
-DOWNLOAD_PAGE = "https://corvella.test/api/public/desktop"
-NOTICE = ("Version 1.1.0 is available, but the folder this app is in can't be written to, so "
-          "it can't update itself.\n\nMove the app to your Desktop or Downloads folder, or "
-          "download the new version from the download page.")
-
-
-def make_read_only(test, folder):
-    """Mounts `folder` over itself read-only, until the test ends."""
-    subprocess.run(["mount", "--bind", folder, folder], check=True)
-    test.addCleanup(subprocess.run, ["umount", folder], check=True)
-    subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+NOTICE = readonly_notice(NEXT_VERSION)
 
 
 class ReadOnlyFolderTest(UpdaterCase):
@@ -33,7 +22,7 @@ class ReadOnlyFolderTest(UpdaterCase):
         folder, manifest, _ = update_release.make_release(NEXT_VERSION)
         self.fixture.scenario(manifest=manifest, packages_dir=folder)
         program = update_release.install_program("read-only-app")
-        make_read_only(self, os.path.dirname(program))
+        update_release.make_read_only(self, os.path.dirname(program))
         original = update_release.read_bytes(program)
         app = self.launch(program)
 

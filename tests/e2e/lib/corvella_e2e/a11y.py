@@ -156,14 +156,24 @@ def _matches(node, role, name, element_id):
         return False
 
 
+def _windows(app, title):
+    """The application's top-level windows titled `title` (all of it when None): each
+    window of a program has a menu bar of its own, with items of the same names."""
+    if title is None:
+        return [app]
+    return [top for top in ask(lambda: list(app), []) if top is not None and ask(lambda: top.name) == title]
+
+
 @_quiet
-def find_nodes(application=None, pid=None, role=None, name=None, element_id=None):
+def find_nodes(application=None, pid=None, window=None, role=None, name=None, element_id=None):
     """Accessibles anywhere in the trees of one application (by name or process id; or
-    of all of them), web page content included, that match every criterion given: role
-    by name ("push button", "paragraph", "link", ...), accessible name, HTML id."""
+    of all of them), web page content included, that match every criterion given: the
+    title of the top-level window they are in, role by name ("push button",
+    "paragraph", "link", ...), accessible name, HTML id."""
     return [node
             for app in applications(name=application, pid=pid)
-            for node in descendants(app)
+            for top in _windows(app, window)
+            for node in descendants(top)
             if _matches(node, role, name, element_id)]
 
 

@@ -8,8 +8,9 @@ value when it is a promise, and reports "ack-<id>" with the page's instance (a r
 id per document), its address, the value and any error; then it evaluates the
 command's "after" code (a navigation, say, which would otherwise cut the report
 short), which finds the value in `lastCommandValue`. A page takes only commands sent
-after it loaded, so a page that a command loaded does not run that command again.
-Frames take no commands.
+after it loaded, or after it came back from the back-forward cache, so a page that a
+command showed does not run that command again (a page that "history.back()" brings
+back would otherwise go back once more). Frames take no commands.
 
 A test learns whether a navigation left the page by comparing the instance of two
 acknowledgements.
@@ -24,7 +25,8 @@ SCRIPT = r"""
 (() => {
   if (window.top !== window) return;  // frames take no commands
   const where = window.opener ? "popup" : "main";
-  const loaded = Date.now();
+  let loaded = Date.now();
+  addEventListener("pageshow", (event) => { if (event.persisted) loaded = Date.now(); });
   const instance = Math.random().toString(36).slice(2);
   let last = 0;
   fixtureReport("page-" + where, {instance, href: location.href, title: document.title});

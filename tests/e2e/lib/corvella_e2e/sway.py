@@ -117,10 +117,11 @@ def move(window, x, y):
 
 
 def resize(window, width, height):
-    """Gives the window's client area this size (sway's own size counts its frame)."""
+    """Gives the window's client area this size (sway's own size counts its frame, and
+    its title bar once the window has one: sway draws it above the container's rect)."""
     view = _view(window)
     frame_width = view["rect"]["width"] - view["window_rect"]["width"]
-    frame_height = view["rect"]["height"] - view["window_rect"]["height"]
+    frame_height = view["rect"]["height"] - view["window_rect"]["height"] + view["deco_rect"]["height"]
     _command(window, f"resize set width {width + frame_width} px height {height + frame_height} px")
 
 

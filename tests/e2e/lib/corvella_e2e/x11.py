@@ -35,10 +35,16 @@ def screen_size():
     return int(width), int(height)
 
 
-def find_windows(title=None, window_class=None, pid=None, visible_only=True):
+def find_windows(title=None, window_class=None, pid=None, role=None, visible_only=True):
     """Ids of the top-level windows matching every criterion given (title and class
-    are regular expressions, as xdotool takes them)."""
-    argv = ["xdotool", "search"]
+    are regular expressions, as xdotool takes them; role is the exact WM_WINDOW_ROLE,
+    which Corvella sets to the window's label), in the order xdotool lists them.
+
+    A Corvella window is best found by its role: its title follows the page it shows,
+    and its process owns its dialogs too."""
+    # xdotool joins criteria with "or" unless told otherwise: "--pid P --name T" alone
+    # would list every window of P, dialogs included, whatever their titles.
+    argv = ["xdotool", "search", "--all"]
     if visible_only:
         argv.append("--onlyvisible")
     if pid is not None:
@@ -50,7 +56,8 @@ def find_windows(title=None, window_class=None, pid=None, visible_only=True):
     if title is None and window_class is None and pid is None:
         raise ValueError("give a title, class or pid")
     output = _run(*argv, check=False)
-    return [int(line) for line in output.split()]
+    found = [int(line) for line in output.split()]
+    return found if role is None else [window for window in found if _window_role(window) == role]
 
 
 def wait_for_window(timeout=20, **criteria):
@@ -88,10 +95,14 @@ def transient_for(window):
     return int(match.group(1), 16) if match else None
 
 
-def role(window):
-    """The window's WM_WINDOW_ROLE (Corvella sets it to the window's label), or None."""
+def _window_role(window):
     match = re.search(r'WM_WINDOW_ROLE\(STRING\) = "(.*)"', _property(window, "WM_WINDOW_ROLE"))
     return match.group(1) if match else None
+
+
+def role(window):
+    """The window's WM_WINDOW_ROLE (Corvella sets it to the window's label), or None."""
+    return _window_role(window)
 
 
 def placed_by_program(window):
@@ -164,13 +175,18 @@ def close(window):
     _run("wmctrl", "-i", "-c", hex(window))
 
 
-def key(window, *keys):
-    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window as the
-    keyboard does: the window is activated, then the keys go in through XTEST. (Keys
-    sent to a window directly arrive marked as synthetic, and GTK runs no menu
-    accelerators for them.)"""
+def focus(window):
+    """Activates the window and waits until the window manager has given it the keyboard."""
     activate(window)
     wait_until(lambda: active_window() == window, 10, f"window {window} to be active")
+
+
+def key(window, *keys):
+    """Types key combinations (xdotool names, e.g. "ctrl+plus") into a window as the
+    keyboard does: the window is focused, then the keys go in through XTEST. (Keys
+    sent to a window directly arrive marked as synthetic, and GTK runs no menu
+    accelerators for them.)"""
+    focus(window)
     _run("xdotool", "key", "--clearmodifiers", *keys)
 
 
