@@ -42,4 +42,11 @@ std::vector<framework::CspHash> BootAssets::page_hashes(std::string_view key) co
     return hashes;
 }
 
+std::vector<std::string> BootAssets::preconnect_addresses(std::string_view key) const {
+    if (tables_->page_hashes.find(key) == nullptr) {
+        return {};  // not a page
+    }
+    return {tables_->preconnect.begin(), tables_->preconnect.end()};
+}
+
 }  // namespace corvella_shell::bootstrap

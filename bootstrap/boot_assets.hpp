@@ -34,6 +34,9 @@ struct AssetTables {
     std::span<const HashSource> global_hashes;
     // Each page's own hash sources (its inline scripts and styles).
     PageHashMap page_hashes;
+    // The addresses every page connects to as soon as it runs: the console
+    // that the boot page tests and then enters.
+    std::span<const std::string_view> preconnect;
 };
 
 // Defined by the generated data of the variant the executable links
@@ -51,6 +54,7 @@ class BootAssets final : public framework::AssetProvider {
         const std::function<void(std::string_view key, std::span<const std::uint8_t> stored)>&
             visit) const override;
     std::vector<framework::CspHash> page_hashes(std::string_view key) const override;
+    std::vector<std::string> preconnect_addresses(std::string_view key) const override;
 
   private:
     const AssetTables* tables_;

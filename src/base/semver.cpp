@@ -109,11 +109,15 @@ std::string join(const std::vector<std::string>& identifiers) {
 
 std::string SemanticVersion::to_string() const {
     std::string text = fmt::format("{}.{}.{}", major, minor, patch);
+    // Appended piece by piece: g++ 12 at -O3 wrongly reports -Wrestrict for
+    // a literal added in front of a temporary string (GCC bug 105651).
     if (!pre_release.empty()) {
-        text += "-" + join(pre_release);
+        text += '-';
+        text += join(pre_release);
     }
     if (!build.empty()) {
-        text += "+" + join(build);
+        text += '+';
+        text += join(build);
     }
     return text;
 }

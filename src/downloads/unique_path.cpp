@@ -32,7 +32,10 @@ std::string numbered_name(const std::string& name, std::int32_t n) {
     const std::string stem = to_valid_utf8(has_extension ? name.substr(0, dot) : name);
     std::string numbered = stem + " (" + std::to_string(n) + ")";
     if (has_extension) {
-        numbered += "." + to_valid_utf8(name.substr(dot + 1));
+        // Two appends: g++ 12 at -O3 wrongly reports -Wrestrict for a literal
+        // added in front of a temporary string (GCC bug 105651).
+        numbered += '.';
+        numbered += to_valid_utf8(name.substr(dot + 1));
     }
     return numbered;
 }

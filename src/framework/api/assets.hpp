@@ -38,6 +38,15 @@ class AssetProvider {
 
     // The global hash sources followed by those of the page `key`.
     virtual std::vector<CspHash> page_hashes(std::string_view key) const = 0;
+
+    // Addresses whose servers the page `key` connects to as soon as it runs.
+    // The asset protocol names their origins in the page's response, so that
+    // the engine opens those connections while the page is still loading
+    // rather than when its script asks. None unless a provider says so.
+    virtual std::vector<std::string> preconnect_addresses(std::string_view key) const {
+        (void)key;
+        return {};
+    }
 };
 
 }  // namespace corvella_shell::framework

@@ -31,6 +31,9 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     if (!answer.policy.empty()) {
         soup_message_headers_append(headers, "Content-Security-Policy", answer.policy.c_str());
     }
+    if (!answer.preconnect.empty()) {
+        soup_message_headers_append(headers, "Link", answer.preconnect.c_str());
+    }
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }

@@ -136,14 +136,20 @@ GtkWindowCore::~GtkWindowCore() = default;
 Result<std::shared_ptr<GtkWindowCore>> GtkWindowCore::create(const std::shared_ptr<GtkApp>& app,
                                                              const WindowSpec& spec) {
     std::shared_ptr<GtkWindowCore> core(new GtkWindowCore(app, spec));
-    if (Status made = core->create_widgets(); !made) {
+    if (Status made = core->create_webview(); !made) {
         return std::unexpected(made.error());
     }
-    core->connect_signals();
+    core->connect_webview_signals();
+    // The first load starts WebKit's web process, which takes longer to
+    // start than anything else here: loading before the window and its menu
+    // bar are built lets the process start while they are made.
+    core->start_loading();
+    core->create_window();
+    core->connect_window_signals();
     return core;
 }
 
-Status GtkWindowCore::create_widgets() {
+Status GtkWindowCore::create_webview() {
     std::shared_ptr<GtkApp> app = app_.lock();
     content_manager_ = adopt(webkit_user_content_manager_new());
     install_user_scripts(content_manager_.get(), app->bridge_secret());
@@ -176,7 +182,11 @@ Status GtkWindowCore::create_widgets() {
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         compositing_deferred_ = true;
     }
+    return {};
+}
 
+void GtkWindowCore::create_window() {
+    std::shared_ptr<GtkApp> app = app_.lock();
     window_ = retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
     gtk_window_set_title(window_.get(), spec_.title.c_str());
     // The label tells the program's windows apart for the desktop (X11's
@@ -189,12 +199,12 @@ Status GtkWindowCore::create_widgets() {
         gtk_widget_show_all(bar);
         gtk_widget_get_preferred_height(bar, nullptr, &menu_height_);
     }
-    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(webview_.get()), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_.get()), box);
     gtk_widget_show_all(box);
 
     if (spec_.min_inner_size) {
-        gtk_widget_set_size_request(GTK_WIDGET(view),
+        gtk_widget_set_size_request(GTK_WIDGET(webview_.get()),
                                     static_cast<gint>(spec_.min_inner_size->width),
                                     static_cast<gint>(spec_.min_inner_size->height));
     }
@@ -208,7 +218,6 @@ Status GtkWindowCore::create_widgets() {
         gtk_window_move(window_.get(), static_cast<gint>(spec_.position->x),
                         static_cast<gint>(spec_.position->y));
     }
-    return {};
 }
 
 void GtkWindowCore::install_user_scripts(WebKitUserContentManager* manager,
@@ -232,7 +241,7 @@ void GtkWindowCore::install_user_scripts(WebKitUserContentManager* manager,
     }
 }
 
-void GtkWindowCore::connect_signals() {
+void GtkWindowCore::connect_webview_signals() {
     WebKitWebView* view = webview_.get();
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), this);
@@ -243,21 +252,30 @@ void GtkWindowCore::connect_signals() {
     g_signal_connect(view, "notify::title", G_CALLBACK(title_cb), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
     g_signal_connect(view, "close", G_CALLBACK(close_request_cb), this);
+}
+
+void GtkWindowCore::connect_window_signals() {
     g_signal_connect(window_.get(), "key-press-event", G_CALLBACK(key_press_cb), this);
     g_signal_connect(window_.get(), "delete-event", G_CALLBACK(delete_cb), this);
     g_signal_connect(window_.get(), "configure-event", G_CALLBACK(configure_cb), this);
     g_signal_connect(window_.get(), "destroy", G_CALLBACK(destroy_cb), this);
 }
 
+void GtkWindowCore::start_loading() {
+    // WebKit loads a pop-up's page itself.
+    if (!spec_.related_webview) {
+        std::string address = spec_.content.address();
+        webkit_web_view_load_uri(webview_.get(), address.c_str());
+    }
+}
+
 void GtkWindowCore::start() {
     restore_state();
     if (spec_.related_webview) {
-        // WebKit loads a pop-up's page itself and says when it may be shown.
+        // WebKit says when a pop-up's page may be shown.
         show_when_ready_ = spec_.visible;
         return;
     }
-    std::string address = spec_.content.address();
-    webkit_web_view_load_uri(webview_.get(), address.c_str());
     if (spec_.visible) {
         gtk_widget_show(GTK_WIDGET(window_.get()));
     }

@@ -20,7 +20,8 @@ class GtkApp;
 
 class GtkWindowCore final : public WindowCore, public std::enable_shared_from_this<GtkWindowCore> {
   public:
-    // Main thread. Creates the widgets; the window is not shown yet.
+    // Main thread. Creates the widgets and starts loading the content; the
+    // window is not shown yet.
     static Result<std::shared_ptr<GtkWindowCore>> create(const std::shared_ptr<GtkApp>& app,
                                                          const WindowSpec& spec);
     ~GtkWindowCore() override;
@@ -41,7 +42,7 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     Status set_ui_delegate(UiDelegate delegate) override;
 
     // Main thread: shows the window as its builder asked (for a pop-up, once its
-    // page is ready to show) and loads the content.
+    // page is ready to show).
     void start();
     WebKitWebView* webview() const { return webview_.get(); }
     // The application, while it exists.
@@ -69,9 +70,13 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
 
   private:
     GtkWindowCore(std::shared_ptr<GtkApp> app, WindowSpec spec);
-    Status create_widgets();
+    Status create_webview();
     void install_user_scripts(WebKitUserContentManager* manager, const std::string& bridge_secret);
-    void connect_signals();
+    void connect_webview_signals();
+    void start_loading();
+    // The window around the webview, with the menu bar above it.
+    void create_window();
+    void connect_window_signals();
     // Applies the geometry saved for this label before the first show.
     void restore_state();
     // Runs `operation` on the main thread while the window exists.

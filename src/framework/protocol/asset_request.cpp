@@ -7,6 +7,7 @@
 #include "framework/glib/gobject_ptr.hpp"
 #include "framework/protocol/content_type.hpp"
 #include "framework/protocol/csp.hpp"
+#include "framework/protocol/preconnect.hpp"
 
 namespace corvella_shell::framework {
 namespace {
@@ -65,6 +66,7 @@ AssetResponse answer_asset_request(std::string_view address, const AssetProvider
         ServedPage page = apply_csp(policy, response.body, hashes, next_nonce);
         response.body = std::move(page.html);
         response.policy = std::move(page.policy);
+        response.preconnect = preconnect_link(assets.preconnect_addresses(key));
     }
     return response;
 }

@@ -21,7 +21,12 @@ constexpr mode_t DEFAULT_PROGRAM_MODE = 0755;
 // Staged files are named after the executable, so that a later install
 // finds (and removes) what a killed one left, and nothing else.
 std::string staging_prefix(const std::filesystem::path& executable) {
-    return "." + executable.filename().string() + ".update-";
+    // Built piece by piece: g++ 12 at -O3 wrongly reports -Wrestrict for a
+    // literal added in front of a temporary string (GCC bug 105651).
+    std::string prefix = ".";
+    prefix += executable.filename().string();
+    prefix += ".update-";
+    return prefix;
 }
 
 Result<SignatureCheck> start_signature_check(const InstallRequest& request) {

@@ -40,6 +40,16 @@ bool first_is_name_part(const std::string& text) {
     return !code_points.empty() && is_name_part(code_points.front());
 }
 
+// Appends `inner` between two delimiters. Written as appends rather than as
+// "(" + text + ")": g++ 12 at -O3 wrongly reports -Wrestrict for a literal
+// added in front of a temporary string (GCC bug 105651).
+void append_enclosed(std::string& result, std::string_view open, std::string_view inner,
+                     std::string_view close) {
+    result += open;
+    result += inner;
+    result += close;
+}
+
 void append_group_regexp(std::string& result, const Part& part, const std::string& regexp_value) {
     const std::string_view modifier = modifier_string(part.modifier);
     const bool repeats =
@@ -115,7 +125,7 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Option
             if (part.modifier == Modifier::None) {
                 result += escape_pattern_string(part.value);
             } else {
-                result += "{" + escape_pattern_string(part.value) + "}";
+                append_enclosed(result, "{", escape_pattern_string(part.value), "}");
                 result += modifier_string(part.modifier);
             }
             continue;
@@ -144,16 +154,16 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Option
         if (custom_name)
             result += ":" + part.name;
         if (part.type == PartType::Regexp) {
-            result += "(" + part.value + ")";
+            append_enclosed(result, "(", part.value, ")");
         } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-            result += "(" + segment_wildcard_regexp(options) + ")";
+            append_enclosed(result, "(", segment_wildcard_regexp(options), ")");
         } else if (part.type == PartType::FullWildcard) {
             if (!custom_name &&
                 (previous == nullptr || previous->type == PartType::FixedText ||
                  previous->modifier != Modifier::None || needs_grouping || !part.prefix.empty())) {
                 result += "*";
             } else {
-                result += "(" + std::string(kFullWildcardRegexp) + ")";
+                append_enclosed(result, "(", kFullWildcardRegexp, ")");
             }
         }
         if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&

@@ -106,6 +106,16 @@ TEST(BootAssets, PagesWithoutAnEntryGetTheGlobalHashesOnly) {
     EXPECT_EQ(assets().page_hashes("/nothing.html").size(), 1u);
 }
 
+// The page's first request goes to the console, so its connection is opened
+// while the page loads; the other files start no connection.
+TEST(BootAssets, ThePageConnectsEarlyToTheConsoleItFallsBackTo) {
+    EXPECT_EQ(assets().preconnect_addresses("/index.html"),
+              std::vector<std::string>{"https://corvella.test/"});
+    for (const char* key : {"/boot.js", "/logo.png", "/nothing.html"}) {
+        EXPECT_TRUE(assets().preconnect_addresses(key).empty()) << key;
+    }
+}
+
 // The variants differ only in the console address that boot.js falls back to.
 TEST(BootAssets, EachVariantFallsBackToItsOwnConsole) {
     const std::string e2e = as_text(read_file(BOOT_SCRIPT_E2E));

@@ -93,18 +93,24 @@ TEST_F(Panels, ConfirmIsTrueOnlyForTheFirstButton) {
 TEST_F(Panels, PromptAnswersTheFieldsTextForTheFirstButtonAndNullOtherwise) {
     const struct {
         std::string default_text;
-        ModalAlertResult result;
+        // How the alert ended, as the ModalAlertResult's two fields: g++ 12
+        // at -O3 takes a ModalAlertResult nested in this table for
+        // uninitialized (a false -Wmaybe-uninitialized).
+        std::optional<std::size_t> button;
+        std::string typed;
         std::optional<std::string> answer;
     } cases[] = {
-        {"d", {0, "d"}, "d"},
-        {"d", {0, ""}, ""},  // emptied, not null
-        {"", {0, "typed"}, "typed"},
-        {"d", {1, "typed"}, std::nullopt},
-        {"d", {std::nullopt, "typed"}, std::nullopt},
+        {"d", 0, "d", "d"},
+        {"d", 0, "", ""},  // emptied, not null
+        {"", 0, "typed", "typed"},
+        {"d", 1, "typed", std::nullopt},
+        {"d", std::nullopt, "typed", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(call({Kind::Prompt, "Name?", c.default_text}, c.result).text, c.answer)
-            << c.default_text << " " << c.result.text;
+        EXPECT_EQ(
+            call({Kind::Prompt, "Name?", c.default_text}, ModalAlertResult{c.button, c.typed}).text,
+            c.answer)
+            << c.default_text << " " << c.typed;
         const framework::ModalAlert shown = twin.alerts().back().alert;
         EXPECT_EQ(shown.message, "Name?");
         EXPECT_EQ(shown.buttons, (std::vector<std::string>{"確定", "取消"}));

@@ -37,7 +37,12 @@ std::string program_printing(const std::string& word, std::size_t padding) {
 
 // What the executable prints when run, or "" when it does not run.
 std::string run_program(const std::filesystem::path& executable) {
-    std::FILE* output = popen(("'" + executable.string() + "' 2>/dev/null").c_str(), "r");
+    // Built piece by piece: g++ 12 at -O3 wrongly reports -Wrestrict for a
+    // literal added in front of a temporary string (GCC bug 105651).
+    std::string command = "'";
+    command += executable.string();
+    command += "' 2>/dev/null";
+    std::FILE* output = popen(command.c_str(), "r");
     if (output == nullptr) {
         return "";
     }

@@ -31,6 +31,12 @@ class StoredFiles final : public AssetProvider {
         }
         return {};
     }
+    std::vector<std::string> preconnect_addresses(std::string_view key) const override {
+        if (key == "/index.html") {
+            return {"https://console.example/app/"};
+        }
+        return {};
+    }
 
     std::map<std::string, std::string> files{
         {"/index.html", "<style nonce=\"" + std::string(STYLE_NONCE_PLACEHOLDER) + "\"></style>"},
@@ -84,6 +90,7 @@ TEST(AssetRequestTest, ServesStoredFilesOnTheAssetOriginOnly) {
         if (std::string_view(c.key) != "/index.html") {
             EXPECT_EQ(answer.body, assets.files.at(c.key)) << c.address;
             EXPECT_EQ(answer.policy, "") << "only pages carry a policy: " << c.address;
+            EXPECT_EQ(answer.preconnect, "") << c.address;
         }
     }
     // A NUL in the address itself cannot reach GLib's reader intact.
@@ -101,6 +108,7 @@ TEST(AssetRequestTest, PagesGetTheirNoncesAndHashesFilesTheirContentType) {
     EXPECT_EQ(page.body, "<style nonce=\"7\"></style>");
     EXPECT_EQ(page.policy,
               "default-src 'self'; script-src 'self' 'sha256-boot='; style-src 'self' 'nonce-7'");
+    EXPECT_EQ(page.preconnect, "<https://console.example>; rel=preconnect");
 
     EXPECT_EQ(
         answer_asset_request("corvella://localhost/boot.js", assets, "", nonce_7).content_type,
