@@ -21,6 +21,7 @@
 #include "framework/protocol/asset_request.hpp"
 #include "framework/protocol/content_type.hpp"
 #include "framework/protocol/csp.hpp"
+#include "framework/protocol/preconnect.hpp"
 
 namespace {
 
@@ -52,21 +53,22 @@ AssetResponse expected_for(const bootstrap::BootAssets& assets, std::string_view
             framework::apply_csp(POLICY, expected.body, assets.page_hashes(key), fixed_nonce);
         expected.body = page.html;
         expected.policy = page.policy;
+        expected.preconnect = framework::preconnect_link(assets.preconnect_addresses(key));
     }
     return expected;
 }
 
 bool same(const AssetResponse& a, const AssetResponse& b) {
     return a.status == b.status && a.content_type == b.content_type && a.body == b.body &&
-           a.policy == b.policy;
+           a.policy == b.policy && a.preconnect == b.preconnect;
 }
 
 void check_answer(const bootstrap::BootAssets& assets, std::string_view address) {
     const AssetResponse answer =
         framework::answer_asset_request(address, assets, POLICY, fixed_nonce);
     if (answer.status == 404) {
-        if (!answer.body.empty() || !answer.policy.empty()) {
-            fail("a 404 carries a body or a policy", address);
+        if (!answer.body.empty() || !answer.policy.empty() || !answer.preconnect.empty()) {
+            fail("a 404 carries a body, a policy or a Link header", address);
         }
         return;
     }
