@@ -506,6 +506,19 @@ class TransferDeadlineTest : public SelfUpdateTest {
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         return {std::move(outcome), took.count()};
     }
+
+    // A release whose package (a program of `program_size` bytes) arrives
+    // `piece` bytes every 100 ms, against a 1 s allowance and a floor of
+    // 1 KiB/s.
+    Release trickled_package(std::size_t program_size, std::size_t piece) {
+        options_.package_limits.deadline = {.allowance = 1s, .floor_bytes_per_second = 1024};
+        Release release;
+        release.package =
+            make_tar_gz({file_entry("corvella", program_printing("new", program_size))});
+        release.package_answer.ending = Answer::Ending::Trickle;
+        release.package_answer.cut_after = piece;
+        return release;
+    }
 };
 
 TEST_F(TransferDeadlineTest, ATricklingManifestEndsTheCheckAtItsDeadline) {
@@ -525,14 +538,8 @@ TEST_F(TransferDeadlineTest, ATricklingManifestEndsTheCheckAtItsDeadline) {
 }
 
 TEST_F(TransferDeadlineTest, APackageBelowTheFloorSpeedEndsAtItsDeadline) {
-    options_.package_limits.deadline = {.allowance = 1s, .floor_bytes_per_second = 1024};
-    Release release;
-    release.package =
-        make_tar_gz({file_entry("corvella", program_printing("new", std::size_t{64} << 10))});
     // 100 bytes a second: the 1 s allowance is gone after about 1.1 s.
-    release.package_answer.ending = Answer::Ending::Trickle;
-    release.package_answer.cut_after = 10;
-    serve(release);
+    serve(trickled_package(std::size_t{64} << 10, 10));
     const auto [outcome, seconds] = timed_update();
     EXPECT_EQ(outcome, "error: the update package at " + server_->url("/package.tar.gz") +
                            " could not be fetched: it did not arrive within 1 s plus 1 s per "
@@ -542,14 +549,8 @@ TEST_F(TransferDeadlineTest, APackageBelowTheFloorSpeedEndsAtItsDeadline) {
 }
 
 TEST_F(TransferDeadlineTest, APackageAboveTheFloorSpeedMayOutlastTheAllowance) {
-    options_.package_limits.deadline = {.allowance = 1s, .floor_bytes_per_second = 1024};
-    Release release;
-    release.package =
-        make_tar_gz({file_entry("corvella", program_printing("new", std::size_t{40} << 10))});
     // About 4 KiB a second, so some 5 s for the whole package.
-    release.package_answer.ending = Answer::Ending::Trickle;
-    release.package_answer.cut_after = 400;
-    serve(release);
+    serve(trickled_package(std::size_t{40} << 10, 400));
     const auto [outcome, seconds] = timed_update();
     EXPECT_EQ(outcome, "installed 1.1.0");
     EXPECT_GT(seconds, 2.0);
