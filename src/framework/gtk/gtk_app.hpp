@@ -26,8 +26,9 @@
 
 namespace corvella_shell::framework::gtk {
 
-// It is what its windows, their menus and the bridge's scheme ask things of
-// (WindowHost, MenuHost, PageCallHost), so that none of them depends on it.
+// Its windows, their menu bars and the bridge's scheme reach it only through
+// the interfaces that they own (WindowHost, MenuHost, PageCallHost), so that
+// none of them includes this header.
 class GtkApp final : public AppCore,
                      public WindowHost,
                      public MenuHost,
@@ -62,7 +63,8 @@ class GtkApp final : public AppCore,
     void window_destroyed(const std::string& label) override;
     // MenuHost (with exit and webview_windows above)
     void menu_item_activated(const std::string& id) override;
-    // PageCallHost: admission, then the command handler off the main thread.
+    // PageCallHost. A page call that passed the bridge's secret check:
+    // admission, then the command handler off the main thread.
     const std::string& bridge_secret() const override { return bridge_secret_; }
     void dispatch_page_call(CommandRequest request, Responder responder) override;
 
