@@ -120,6 +120,25 @@ class MainWindowTest(unittest.TestCase):
                     wait_until(lambda: (desktop.geometry(window).width, desktop.geometry(window).height)
                                == (left.width, left.height), 10, f"the size of {left}")
 
+    def test_quit_maximized_or_in_full_screen_it_keeps_the_size_it_returns_to(self):
+        state = desktop.SAVED_STATES[0]
+        with tempfile.TemporaryDirectory() as config:
+            env = {"XDG_CONFIG_HOME": config}
+            since = self.fixture.now()
+            with start_app(language="en_US", env=env, name=f"corvella-{state}-size") as app:
+                window = main_window(app)
+                self.fixture.wait_for_report("size", since, timeout=40)
+                normal = desktop.geometry(window)
+                desktop.enter_state(window, state)
+                wait_until(lambda: desktop.in_state(window, state)
+                           and desktop.geometry(window).width > normal.width, 10, f"the {state} window")
+                desktop.close(window)
+                app.wait_for_clean_end(20)
+            with open(os.path.join(config, IDENTIFIER, ".window-state.json"), encoding="utf-8") as file:
+                saved = json.load(file)["main"]
+        self.assertTrue(saved[state], saved)
+        self.assertEqual((saved["width"], saved["height"]), (normal.width, normal.height), saved)
+
     def test_title_follows_page_titles_and_ignores_blank_ones(self):
         # WebKit itself strips and collapses the white space of document titles;
         # keeping a title untrimmed is checked by the unit tests.
