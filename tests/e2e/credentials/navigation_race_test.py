@@ -6,10 +6,13 @@ document is no longer the one the webview shows. Each call is judged here by whe
 page made it: before or after the navigation was asked for, and, for a navigation the
 page starts itself, before or after the new page was requested from the server.
 
-A navigation that a page starts itself (location.assign) stops that page's requests:
-WebKit fails the calls it makes from then on ("Load failed") before they reach the
-program. One that starts on the program's side (the navigation probe) lets them through,
-and those are the calls the program itself must refuse as stale."""
+A navigation that a page starts itself (location.assign) stops that page's requests as
+soon as the webview switches: WebKit fails its calls from then on ("Load failed") before
+they reach the program, so that test shows only that no call gets the login and that
+calls made before leaving do reach the program. A navigation that starts on the
+program's side (the navigation probe), and whose allowing answer is carried out a
+second late, lets the leaving page's calls through meanwhile: those the program itself
+must refuse as stale."""
 
 import json
 import unittest
