@@ -284,19 +284,50 @@ TEST_F(ReadOnlyFolderTest, OffersTheDownloadPage) {
     EXPECT_FALSE(state().pending_version().has_value());
 }
 
-TEST_F(ReadOnlyFolderTest, AutomaticChecksShowItOncePerRunManualOnesEveryTime) {
-    check(false);
-    press("Close");
-    check(false);
-    EXPECT_EQ(dialogs().size(), 1u);
-    activate();
-    press("Close");
-    EXPECT_EQ(dialogs().size(), 2u);
+// Checks in a run's order: true for a manual one (the menu's), false for an
+// automatic one; and for each, whether it shows the notice.
+struct CheckSequence {
+    std::vector<bool> manual;
+    std::vector<bool> shown;
+};
+
+class ReadOnlyOncePerRunTest : public ReadOnlyFolderTest,
+                               public ::testing::WithParamInterface<CheckSequence> {};
+
+// Automatic checks show the notice once per run; manual ones every time, and
+// they neither use up nor look at the automatic checks' one showing.
+TEST_P(ReadOnlyOncePerRunTest, AutomaticChecksShowItOnceManualOnesEveryTime) {
+    const CheckSequence& sequence = GetParam();
+    std::vector<bool> shown;
+    for (const bool manual : sequence.manual) {
+        const std::size_t before = dialogs().size();
+        if (manual) {
+            activate();
+        } else {
+            check(false);
+        }
+        shown.push_back(dialogs().size() > before);
+        if (shown.back()) {
+            EXPECT_EQ(dialogs().back().dialog.message, readonly_notice("1.2.0"));
+            press("Close");
+        }
+    }
+    EXPECT_EQ(shown, sequence.shown);
     // Every check still asks, and still logs its line.
-    EXPECT_EQ(endpoint().installs(), 3u);
+    EXPECT_EQ(endpoint().installs(), sequence.manual.size());
     const std::string line = "[updater] portable-readonly:1.2.0\r\nthe folder is read-only\n";
-    EXPECT_EQ(standard_error(), line + line + line);
+    std::string lines;
+    for (std::size_t i = 0; i < sequence.manual.size(); ++i) {
+        lines += line;
+    }
+    EXPECT_EQ(standard_error(), lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, ReadOnlyOncePerRunTest,
+                         ::testing::Values(CheckSequence{{false, false, true}, {true, false, true}},
+                                           CheckSequence{{true, false, false}, {true, true, false}},
+                                           CheckSequence{{true, true, false, true, false},
+                                                         {true, true, true, true, false}}));
 
 struct VersionCase {
     std::string error;
