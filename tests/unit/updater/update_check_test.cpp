@@ -2,6 +2,8 @@
 // of the update endpoint, what is shown, and what reaches standard error.
 #include "updater/update_check.hpp"
 
+#include <algorithm>
+
 #include "config/service_settings.hpp"
 #include "framework/api/window.hpp"
 #include "updater/update_triggers.hpp"
@@ -390,50 +392,62 @@ TEST_F(ReadOnlyFolderTest, OffersTheDownloadPage) {
     EXPECT_FALSE(state().pending_version().has_value());
 }
 
-// Checks in a run's order: true for a manual one (the menu's), false for an
-// automatic one; and for each, whether it shows the notice.
+// The checks of a run that meet a read-only folder, and one that fails for
+// another reason on the way.
+enum class Check { Manual, Automatic, AutomaticOffline };
+
 struct CheckSequence {
-    std::vector<bool> manual;
-    std::vector<bool> shown;
+    std::vector<Check> checks;
+    std::vector<bool> shown;  // for each check, whether it shows the notice
 };
 
 class ReadOnlyOncePerRunTest : public ReadOnlyFolderTest,
                                public ::testing::WithParamInterface<CheckSequence> {};
 
 // Automatic checks show the notice once per run; manual ones every time, and
-// they neither use up nor look at the automatic checks' one showing.
+// they neither use up nor look at the automatic checks' one showing; nor
+// does an automatic check that fails otherwise.
 TEST_P(ReadOnlyOncePerRunTest, AutomaticChecksShowItOnceManualOnesEveryTime) {
-    const CheckSequence& sequence = GetParam();
+    const std::string readonly_line =
+        "[updater] portable-readonly:1.2.0\r\nthe folder is read-only\n";
     std::vector<bool> shown;
-    for (const bool manual : sequence.manual) {
+    std::string lines;
+    for (const Check kind : GetParam().checks) {
         const std::size_t before = dialogs().size();
-        if (manual) {
+        if (kind == Check::Manual) {
             activate();
-        } else {
+        } else if (kind == Check::Automatic) {
             check(false);
+        } else {
+            endpoint().fail_checks("offline");
+            check(false);
+            endpoint().fail_checks(std::nullopt);
         }
+        // Every check still asks, and still logs its line.
+        lines += kind == Check::AutomaticOffline ? "[updater] offline\n" : readonly_line;
         shown.push_back(dialogs().size() > before);
         if (shown.back()) {
             EXPECT_EQ(dialogs().back().dialog.message, readonly_notice("1.2.0"));
             press("Close");
         }
     }
-    EXPECT_EQ(shown, sequence.shown);
-    // Every check still asks, and still logs its line.
-    EXPECT_EQ(endpoint().installs(), sequence.manual.size());
-    const std::string line = "[updater] portable-readonly:1.2.0\r\nthe folder is read-only\n";
-    std::string lines;
-    for (std::size_t i = 0; i < sequence.manual.size(); ++i) {
-        lines += line;
-    }
+    EXPECT_EQ(shown, GetParam().shown);
+    EXPECT_EQ(endpoint().installs(),
+              static_cast<std::size_t>(std::ranges::count_if(
+                  GetParam().checks, [](Check kind) { return kind != Check::AutomaticOffline; })));
     EXPECT_EQ(standard_error(), lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, ReadOnlyOncePerRunTest,
-                         ::testing::Values(CheckSequence{{false, false, true}, {true, false, true}},
-                                           CheckSequence{{true, false, false}, {true, true, false}},
-                                           CheckSequence{{true, true, false, true, false},
-                                                         {true, true, true, true, false}}));
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ReadOnlyOncePerRunTest,
+    ::testing::Values(
+        CheckSequence{{Check::Automatic, Check::Automatic, Check::Manual}, {true, false, true}},
+        CheckSequence{{Check::Manual, Check::Automatic, Check::Automatic}, {true, true, false}},
+        CheckSequence{
+            {Check::Manual, Check::Manual, Check::Automatic, Check::Manual, Check::Automatic},
+            {true, true, true, true, false}},
+        CheckSequence{{Check::AutomaticOffline, Check::Automatic, Check::Automatic},
+                      {false, true, false}}));
 
 struct VersionCase {
     std::string error;
