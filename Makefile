@@ -22,7 +22,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program and what it is built from (the embedded boot page and its
+# tools), not the test programs: `make test` builds those.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvella
 	$(BUILD_DIR)/src/corvella
 
 # A test that fails is run once more before the run counts as failed: the
