@@ -21,3 +21,36 @@ function(corvella_include_root target scope layer folder)
   endif()
   target_include_directories(${target} ${scope} ${root})
 endfunction()
+
+# corvella_write_link_graph(<file>)
+# Writes what every library of the project links, one library a line
+# ("corvella_x: corvella_y corvella_z"), for the layering check, which refuses
+# a circle. CMake itself accepts static libraries that link each other, so a
+# layer that reaches back up would otherwise go unnoticed. Call it once every
+# target exists.
+function(corvella_write_link_graph file)
+  set(lines "")
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT target MATCHES "^corvella_" OR NOT type MATCHES "LIBRARY$")
+        continue()
+      endif()
+      get_target_property(linked ${target} LINK_LIBRARIES)
+      get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+      # Generator expressions ($<LINK_LIBRARY:...>, $<TARGET_OBJECTS:...>)
+      # still name the library they link.
+      string(REGEX MATCHALL "corvella_[A-Za-z0-9_]+" names "${linked};${interface}")
+      list(REMOVE_DUPLICATES names)
+      list(REMOVE_ITEM names corvella_warnings)
+      string(JOIN " " names_text ${names})
+      string(APPEND lines "${target}: ${names_text}\n")
+    endforeach()
+  endwhile()
+  file(WRITE ${file} "${lines}")
+endfunction()

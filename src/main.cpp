@@ -1,4 +1,4 @@
-#include "shell/run.hpp"
+#include "shell/startup/run.hpp"
 
 int main() {
     corvella_shell::run();

@@ -9,7 +9,7 @@
 #include "downloads/pending.hpp"
 #include "downloads/unique_path.hpp"
 #include "framework/runtime/runtime.hpp"
-#include "shell/ui_language.hpp"
+#include "ui_text/ui_language.hpp"
 
 namespace corvella_shell::downloads {
 namespace {
@@ -30,7 +30,7 @@ bool on_finished(const framework::WebviewWindow& window,
     if (finished.path && !finished.path->empty()) {
         path = finished.path;
     }
-    const UiLanguage language = ui_language();
+    const ui_text::UiLanguage language = ui_text::ui_language();
     if (!finished.success) {
         app.runtime().spawn(notify_download_failed(window, language));
     } else if (path) {

@@ -8,7 +8,7 @@
 #include "dialogs/show_dialog.hpp"
 #include "downloads/download_texts.hpp"
 #include "framework/api/facilities.hpp"
-#include "shell/texts.hpp"
+#include "ui_text/shared_labels.hpp"
 
 namespace corvella_shell::downloads {
 namespace {
@@ -21,13 +21,13 @@ constexpr std::size_t SHOW_IN_FOLDER_BUTTON = 2;
 
 framework::Task<void> notify_download_complete(framework::WebviewWindow window,
                                                framework::AppHandle app, std::filesystem::path path,
-                                               UiLanguage language) {
+                                               ui_text::UiLanguage language) {
     // Everything handed to show_dialog is named first: g++ 12 mishandles
     // braced lists inside a co_await expression.
     std::string title(DOWNLOAD_COMPLETE_TITLE[language]);
     std::string message =
-        fill_template(SAVED_TO_TEXT[language], "path", to_valid_utf8(path.string()));
-    std::vector<std::string> labels{std::string(OK_LABEL[language]),
+        ui_text::fill_template(SAVED_TO_TEXT[language], "path", to_valid_utf8(path.string()));
+    std::vector<std::string> labels{std::string(ui_text::OK_LABEL[language]),
                                     std::string(OPEN_FILE_LABEL[language]),
                                     std::string(SHOW_IN_FOLDER_LABEL[language])};
     const std::size_t answer =
@@ -43,10 +43,11 @@ framework::Task<void> notify_download_complete(framework::WebviewWindow window,
     }
 }
 
-framework::Task<void> notify_download_failed(framework::WebviewWindow window, UiLanguage language) {
+framework::Task<void> notify_download_failed(framework::WebviewWindow window,
+                                             ui_text::UiLanguage language) {
     std::string title(DOWNLOAD_FAILED_TITLE[language]);
     std::string message(DOWNLOAD_FAILED_TEXT[language]);
-    std::vector<std::string> labels{std::string(OK_LABEL[language])};
+    std::vector<std::string> labels{std::string(ui_text::OK_LABEL[language])};
     (void)co_await dialogs::show_dialog(std::move(window), dialogs::DialogLevel::Warning,
                                         std::move(title), std::move(message), std::move(labels));
 }

@@ -9,7 +9,7 @@
 #include "framework/api/handle.hpp"
 #include "framework/api/window.hpp"
 #include "framework/runtime/task.hpp"
-#include "shell/ui_language.hpp"
+#include "ui_text/ui_language.hpp"
 
 namespace corvella_shell::downloads {
 
@@ -19,9 +19,10 @@ namespace corvella_shell::downloads {
 // dropped.
 framework::Task<void> notify_download_complete(framework::WebviewWindow window,
                                                framework::AppHandle app, std::filesystem::path path,
-                                               UiLanguage language);
+                                               ui_text::UiLanguage language);
 
 // "Download Failed" as a warning with one OK button.
-framework::Task<void> notify_download_failed(framework::WebviewWindow window, UiLanguage language);
+framework::Task<void> notify_download_failed(framework::WebviewWindow window,
+                                             ui_text::UiLanguage language);
 
 }  // namespace corvella_shell::downloads

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "framework/api/platform.hpp"
-#include "shell/texts.hpp"
-#include "shell/ui_language.hpp"
+#include "ui_text/shared_labels.hpp"
+#include "ui_text/ui_language.hpp"
 
 namespace corvella_shell::panels {
 namespace {
@@ -25,7 +25,7 @@ framework::ModalAlert new_alert(const std::string& message) {
 // The language is read once, the first time a panel needs it, and then kept
 // for the process.
 std::vector<std::string> ok_cancel_buttons() {
-    const UiLanguage language = cached_ui_language();
+    const ui_text::UiLanguage language = ui_text::cached_ui_language();
     return {std::string(PANEL_OK_LABEL[language]), std::string(PANEL_CANCEL_LABEL[language])};
 }
 
@@ -36,7 +36,7 @@ void run_alert_panel(const framework::WebviewWindow& window, const std::string& 
         return;
     }
     framework::ModalAlert alert = new_alert(message);
-    alert.buttons = {std::string(OK_LABEL[cached_ui_language()])};
+    alert.buttons = {std::string(ui_text::OK_LABEL[ui_text::cached_ui_language()])};
     (void)framework::run_modal_alert(alert, &window);
 }
 

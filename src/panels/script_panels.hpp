@@ -8,14 +8,14 @@
 
 #include "framework/api/ui_delegate.hpp"
 #include "framework/api/window.hpp"
-#include "shell/localized_text.hpp"
+#include "ui_text/localized_text.hpp"
 
 namespace corvella_shell::panels {
 
 // The buttons of confirm() and prompt(), in this order; alert() has the
 // shell's OK_LABEL alone.
-inline constexpr LocalizedText PANEL_OK_LABEL{{"确定", "確定", "OK"}};
-inline constexpr LocalizedText PANEL_CANCEL_LABEL{{"取消", "取消", "Cancel"}};
+inline constexpr ui_text::LocalizedText PANEL_OK_LABEL{{"确定", "確定", "OK"}};
+inline constexpr ui_text::LocalizedText PANEL_CANCEL_LABEL{{"取消", "取消", "Cancel"}};
 
 // The prompt's text field, in logical pixels.
 inline constexpr int PROMPT_FIELD_WIDTH = 280;

@@ -7,10 +7,10 @@
 #include "dialogs/show_dialog.hpp"
 #include "framework/api/facilities.hpp"
 #include "framework/api/updater.hpp"
-#include "shell/localized_text.hpp"
-#include "shell/main_window.hpp"
-#include "shell/texts.hpp"
-#include "shell/ui_language.hpp"
+#include "main_window/main_window.hpp"
+#include "ui_text/localized_text.hpp"
+#include "ui_text/shared_labels.hpp"
+#include "ui_text/ui_language.hpp"
 #include "updater/state.hpp"
 #include "updater/update_texts.hpp"
 
@@ -42,27 +42,28 @@ void write_diagnostic(std::string_view error) {
 
 // Every dialog of the update checks: titled UPDATE_TITLE, above the main
 // window when there is one. Answers the pressed button's index.
-framework::Task<std::size_t> ask(const framework::AppHandle& app, UiLanguage lang,
+framework::Task<std::size_t> ask(const framework::AppHandle& app, ui_text::UiLanguage lang,
                                  dialogs::DialogLevel level, std::string message,
-                                 std::vector<LocalizedText> buttons) {
+                                 std::vector<ui_text::LocalizedText> buttons) {
     std::vector<std::string> labels;
-    for (const LocalizedText& button : buttons) {
+    for (const ui_text::LocalizedText& button : buttons) {
         labels.emplace_back(button[lang]);
     }
-    const std::size_t answer =
-        co_await dialogs::show_dialog(find_main_window(app), level, std::string(UPDATE_TITLE[lang]),
-                                      std::move(message), std::move(labels));
+    const std::size_t answer = co_await dialogs::show_dialog(main_window::find_main_window(app),
+                                                             level, std::string(UPDATE_TITLE[lang]),
+                                                             std::move(message), std::move(labels));
     co_return answer;
 }
 
 // Offers the download page when the program cannot update itself in place.
-framework::Task<void> show_readonly_notice(const framework::AppHandle& app, UiLanguage lang,
-                                           const std::string& version) {
+framework::Task<void> show_readonly_notice(const framework::AppHandle& app,
+                                           ui_text::UiLanguage lang, const std::string& version) {
     // Named, not braced inside the co_await: g++ 12 refuses braced lists there.
-    std::vector<LocalizedText> buttons{OPEN_DOWNLOAD_PAGE_LABEL, CLOSE_LABEL};
-    const std::size_t answer =
-        co_await ask(app, lang, dialogs::DialogLevel::Warning,
-                     fill_template(UPDATE_FOLDER_READONLY[lang], "version", version), buttons);
+    std::vector<ui_text::LocalizedText> buttons{ui_text::OPEN_DOWNLOAD_PAGE_LABEL,
+                                                ui_text::CLOSE_LABEL};
+    const std::size_t answer = co_await ask(
+        app, lang, dialogs::DialogLevel::Warning,
+        ui_text::fill_template(UPDATE_FOLDER_READONLY[lang], "version", version), buttons);
     if (answer == OPEN_DOWNLOAD_PAGE_ANSWER) {
         // Nothing more can be done for the user when even the browser does
         // not start.
@@ -71,7 +72,7 @@ framework::Task<void> show_readonly_notice(const framework::AppHandle& app, UiLa
 }
 
 framework::Task<void> handle_failure(const framework::AppHandle& app, State& state, bool manual,
-                                     UiLanguage lang, const std::string& error) {
+                                     ui_text::UiLanguage lang, const std::string& error) {
     write_diagnostic(error);
     if (std::optional<std::string> version = readonly_version(error)) {
         if (!manual && state.readonly_notice_shown.exchange(true)) {
@@ -81,14 +82,15 @@ framework::Task<void> handle_failure(const framework::AppHandle& app, State& sta
         co_return;
     }
     if (manual) {
-        co_await show_update_notice(app, fill_template(UPDATE_CHECK_FAILED[lang], "error", error));
+        co_await show_update_notice(
+            app, ui_text::fill_template(UPDATE_CHECK_FAILED[lang], "error", error));
     }
 }
 
 }  // namespace
 
 framework::Task<void> check_for_updates(framework::AppHandle app, bool manual) {
-    const UiLanguage lang = ui_language();
+    const ui_text::UiLanguage lang = ui_text::ui_language();
     State& state = app.state<State>();
     if (std::optional<std::string> pending = state.pending_version()) {
         if (manual) {
@@ -110,7 +112,7 @@ framework::Task<void> check_for_updates(framework::AppHandle app, bool manual) {
     } else if (std::holds_alternative<NoUpdate>(outcome)) {
         if (manual) {
             co_await show_update_notice(
-                app, fill_template(UPDATE_LATEST[lang], "version", app.package_version()));
+                app, ui_text::fill_template(UPDATE_LATEST[lang], "version", app.package_version()));
         }
     } else {
         const std::string version = std::get<UpdateInstalled>(outcome).version;
@@ -140,19 +142,20 @@ framework::Task<InstallOutcome> install_available_update(const framework::AppHan
 }
 
 framework::Task<void> prompt_restart(const framework::AppHandle& app, const std::string& version) {
-    const UiLanguage lang = ui_language();
-    std::vector<LocalizedText> buttons{RESTART_NOW_LABEL, LATER_LABEL};
+    const ui_text::UiLanguage lang = ui_text::ui_language();
+    std::vector<ui_text::LocalizedText> buttons{RESTART_NOW_LABEL, LATER_LABEL};
     const std::size_t answer =
         co_await ask(app, lang, dialogs::DialogLevel::Info,
-                     fill_template(RESTART_PROMPT[lang], "version", version), buttons);
+                     ui_text::fill_template(RESTART_PROMPT[lang], "version", version), buttons);
     if (answer == RESTART_NOW_ANSWER) {
         app.restart();
     }
 }
 
 framework::Task<void> show_update_notice(const framework::AppHandle& app, std::string text) {
-    std::vector<LocalizedText> buttons{OK_LABEL};
-    (void)co_await ask(app, ui_language(), dialogs::DialogLevel::Info, std::move(text), buttons);
+    std::vector<ui_text::LocalizedText> buttons{ui_text::OK_LABEL};
+    (void)co_await ask(app, ui_text::ui_language(), dialogs::DialogLevel::Info, std::move(text),
+                       buttons);
 }
 
 }  // namespace corvella_shell::updater

@@ -1,14 +1,14 @@
 #pragma once
 // The texts of the update checks' dialogs.
 
-#include "shell/localized_text.hpp"
+#include "ui_text/localized_text.hpp"
 
 namespace corvella_shell::updater {
 
 // The title of every dialog of the update checks.
-inline constexpr LocalizedText UPDATE_TITLE{{"软件更新", "軟件更新", "Software Update"}};
+inline constexpr ui_text::LocalizedText UPDATE_TITLE{{"软件更新", "軟件更新", "Software Update"}};
 
-inline constexpr LocalizedText RESTART_PROMPT{
+inline constexpr ui_text::LocalizedText RESTART_PROMPT{
     {"新版本 {version} "
      "已经下载好，重启后生效。\n\n重启前请先保存正在填写的内容。选「稍后」的话"
      "，"
@@ -23,24 +23,25 @@ inline constexpr LocalizedText RESTART_PROMPT{
      "starts next time you "
      "open the app."}};
 
-inline constexpr LocalizedText RESTART_NOW_LABEL{{"立即重启", "立即重新啟動", "Restart Now"}};
+inline constexpr ui_text::LocalizedText RESTART_NOW_LABEL{
+    {"立即重启", "立即重新啟動", "Restart Now"}};
 
-inline constexpr LocalizedText LATER_LABEL{{"稍后", "稍後", "Later"}};
+inline constexpr ui_text::LocalizedText LATER_LABEL{{"稍后", "稍後", "Later"}};
 
-inline constexpr LocalizedText UPDATE_DOWNLOADING{
+inline constexpr ui_text::LocalizedText UPDATE_DOWNLOADING{
     {"正在下载新版本，下载好后会提示你重启。", "正在下載新版本，下載好後會提示你重新啟動。",
      "A new version is downloading. You will be asked to restart when it is "
      "ready."}};
 
-inline constexpr LocalizedText UPDATE_LATEST{{"已经是最新版本（{version}）。",
-                                              "已經是最新版本（{version}）。",
-                                              "You are on the latest version ({version})."}};
+inline constexpr ui_text::LocalizedText UPDATE_LATEST{
+    {"已经是最新版本（{version}）。", "已經是最新版本（{version}）。",
+     "You are on the latest version ({version})."}};
 
-inline constexpr LocalizedText UPDATE_CHECK_FAILED{
+inline constexpr ui_text::LocalizedText UPDATE_CHECK_FAILED{
     {"检查更新失败，请稍后再试。\n\n{error}", "檢查更新失敗，請稍後再試。\n\n{error}",
      "Could not check for updates. Please try again later.\n\n{error}"}};
 
-inline constexpr LocalizedText UPDATE_FOLDER_READONLY{
+inline constexpr ui_text::LocalizedText UPDATE_FOLDER_READONLY{
     {"新版本 {version} "
      "已经发布，但这个程序所在的文件夹不能写入，没法自动更新。\n\n请把「Corvell"
      "a」"

@@ -5,7 +5,7 @@
 
 #include "dialogs/show_dialog.hpp"
 #include "framework/runtime/runtime.hpp"
-#include "shell/main_window.hpp"
+#include "main_window/main_window.hpp"
 
 namespace corvella_shell::fault_injection {
 namespace {
@@ -28,7 +28,7 @@ std::vector<std::string> split(std::string_view text, char separator) {
 framework::Task<void> ask(framework::AppHandle app, DialogRequest request) {
     std::optional<framework::WebviewWindow> parent;
     if (request.main_window_parent) {
-        parent = find_main_window(app);
+        parent = main_window::find_main_window(app);
     }
     const std::size_t answer =
         co_await dialogs::show_dialog(std::move(parent), dialogs::DialogLevel::Info, request.title,

@@ -17,8 +17,8 @@
 #include "base/panic.hpp"
 #include "framework/api/window.hpp"
 #include "framework/runtime/runtime.hpp"
-#include "shell/fault_injection.hpp"
 #include "shell/faults/dialog_requests.hpp"
+#include "shell/faults/fault_injection.hpp"
 
 namespace corvella_shell::fault_injection {
 namespace {

@@ -1,5 +1,5 @@
 // The program's fault points: none.
-#include "shell/fault_injection.hpp"
+#include "shell/faults/fault_injection.hpp"
 
 namespace corvella_shell::fault_injection {
 

@@ -12,7 +12,7 @@ from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
 
 TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                        "src", "shell", "start_script.js")
+                        "src", "shell", "page_script", "start_script.js")
 
 
 def start_script_for_macos():

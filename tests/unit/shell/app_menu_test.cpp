@@ -1,6 +1,6 @@
 // The application menu on the testing twin: the tree as start-up builds it in
 // each UI language, and what the program's own items do to which window.
-#include "shell/app_menu.hpp"
+#include "shell/menu/app_menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "config/service_settings.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
-#include "shell/app_version.hpp"
+#include "shell/page_script/app_version.hpp"
 
 namespace corvella_shell {
 namespace {

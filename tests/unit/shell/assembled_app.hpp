@@ -7,7 +7,7 @@
 
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
-#include "shell/run.hpp"
+#include "shell/startup/run.hpp"
 
 namespace corvella_shell {
 

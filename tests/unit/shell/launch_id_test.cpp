@@ -1,4 +1,4 @@
-#include "shell/launch_id.hpp"
+#include "shell/page_script/launch_id.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The navigation and new-window policies and the pop-ups they make, on the
 // testing twin: every window of the application as run() assembles it.
-#include "shell/navigation.hpp"
+#include "shell/windows/navigation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "config/service_settings.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
-#include "shell/main_window.hpp"
-#include "shell/popup.hpp"
-#include "shell/run.hpp"
+#include "shell/startup/run.hpp"
+#include "shell/windows/popup.hpp"
+#include "shell/windows/setup_app.hpp"
 
 namespace corvella_shell {
 namespace {

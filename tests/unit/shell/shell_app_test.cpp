@@ -7,14 +7,16 @@
 #include "assembled_app.hpp"
 #include "bootstrap/boot_assets.hpp"
 #include "config/app_context.hpp"
+#include "config/default_remote.hpp"
 #include "config/service_settings.hpp"
 #include "downloads/pending.hpp"
 #include "framework/api/app.hpp"
 #include "framework/testing/test_platform.hpp"
-#include "shell/main_window.hpp"
-#include "shell/run.hpp"
-#include "shell/startup_error.hpp"
-#include "shell/window_config.hpp"
+#include "main_window/main_window.hpp"
+#include "shell/startup/run.hpp"
+#include "shell/startup/startup_error.hpp"
+#include "shell/windows/setup_app.hpp"
+#include "shell/windows/window_config.hpp"
 
 namespace corvella_shell {
 namespace {
@@ -100,7 +102,7 @@ TEST_F(ShellApp, ShowMainWindowPostsUnminimizeShowAndFocusToTheMainThreadAndRetu
     window->set_minimized(true);
     // From a runtime thread, as the single-instance listener calls it: it
     // returns while the main thread is busy elsewhere and has done nothing.
-    std::thread listener([&app] { show_main_window(app->handle()); });
+    std::thread listener([&app] { main_window::show_main_window(app->handle()); });
     listener.join();
     EXPECT_EQ(window->operations(), (std::vector<std::string>{"ui-delegate", "show"}));
 
@@ -109,14 +111,14 @@ TEST_F(ShellApp, ShowMainWindowPostsUnminimizeShowAndFocusToTheMainThreadAndRetu
               (std::vector<std::string>{"ui-delegate", "show", "unminimize", "show", "focus"}));
     EXPECT_FALSE(window->minimized());
 
-    ASSERT_TRUE(find_main_window(app->handle()).has_value());
-    EXPECT_EQ(find_main_window(app->handle())->label(), "main");
+    ASSERT_TRUE(main_window::find_main_window(app->handle()).has_value());
+    EXPECT_EQ(main_window::find_main_window(app->handle())->label(), "main");
 
     // Without a main window nothing happens.
     ASSERT_TRUE(window->close().has_value());
-    show_main_window(app->handle());
+    main_window::show_main_window(app->handle());
     twin.settle();
-    EXPECT_FALSE(find_main_window(app->handle()).has_value());
+    EXPECT_FALSE(main_window::find_main_window(app->handle()).has_value());
 }
 
 TEST_F(ShellApp, SecondLaunchBringsTheMainWindowForward) {

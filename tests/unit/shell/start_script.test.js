@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 
 const TEMPLATE_PATH = process.env.START_SCRIPT_TEMPLATE ||
-    path.join(__dirname, "..", "..", "..", "src", "shell", "start_script.js");
+    path.join(__dirname, "..", "..", "..", "src", "shell", "page_script", "start_script.js");
 const TEMPLATE = fs.readFileSync(TEMPLATE_PATH, "utf8");
 const BRIDGE = /var BRIDGE = "([^"]+)";/.exec(TEMPLATE)[1];
 

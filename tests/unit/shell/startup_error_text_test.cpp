@@ -1,18 +1,18 @@
 // The start-up failure dialog's texts, variants and links.
-#include "shell/startup_error_text.hpp"
+#include "shell/startup/startup_error_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "base/unicode_text.hpp"
 #include "config/service_settings.hpp"
-#include "shell/unicode_text.hpp"
 
 namespace corvella_shell {
 namespace {
 
 TEST(StartupErrorText, EnglishGenericTextReadsAsWritten) {
-    const StartupErrorDialog dialog = startup_error_dialog("boom", UiLanguage::English);
+    const StartupErrorDialog dialog = startup_error_dialog("boom", ui_text::UiLanguage::English);
     EXPECT_EQ(dialog.title, "Corvella");
     EXPECT_EQ(dialog.text,
               "Corvella could not start.\n\nboom\n\nPlease send us a screenshot, or download it "
@@ -23,16 +23,17 @@ TEST(StartupErrorText, EnglishGenericTextReadsAsWritten) {
 }
 
 TEST(StartupErrorText, ChineseVariantsUseTheirOwnTexts) {
-    const StartupErrorDialog hans = startup_error_dialog("x", UiLanguage::ZhHans);
+    const StartupErrorDialog hans = startup_error_dialog("x", ui_text::UiLanguage::ZhHans);
     EXPECT_EQ(hans.text, "Corvella没能启动。\n\nx\n\n请截图发给我们，或者到下载页重新下载。");
     EXPECT_EQ(hans.first_label, "打开下载页");
     EXPECT_EQ(hans.close_label, "关闭");
-    const StartupErrorDialog hant = startup_error_dialog("x", UiLanguage::ZhHant);
+    const StartupErrorDialog hant = startup_error_dialog("x", ui_text::UiLanguage::ZhHant);
     EXPECT_EQ(hant.text, "Corvella未能啟動。\n\nx\n\n請截圖發給我們，或到下載頁重新下載。");
     EXPECT_EQ(hant.first_label, "開啟下載頁");
     EXPECT_EQ(hant.close_label, "關閉");
 
-    const StartupErrorDialog webview = startup_error_dialog("WebView2", UiLanguage::ZhHant);
+    const StartupErrorDialog webview =
+        startup_error_dialog("WebView2", ui_text::UiLanguage::ZhHant);
     EXPECT_EQ(webview.first_label, "下載 WebView2");
     EXPECT_EQ(webview.close_label, "關閉");
     EXPECT_EQ(webview.title, "Corvella");
@@ -61,9 +62,10 @@ TEST(StartupErrorText, MarkersChooseTheWebView2Variant) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mentions_missing_webview2(c.message), c.webview2) << c.message;
-        const StartupErrorDialog dialog = startup_error_dialog(c.message, UiLanguage::English);
+        const StartupErrorDialog dialog =
+            startup_error_dialog(c.message, ui_text::UiLanguage::English);
         if (c.webview2) {
-            EXPECT_EQ(dialog.text, WEBVIEW2_MISSING[UiLanguage::English]) << c.message;
+            EXPECT_EQ(dialog.text, WEBVIEW2_MISSING[ui_text::UiLanguage::English]) << c.message;
             EXPECT_EQ(dialog.first_label, "Download WebView2");
             EXPECT_EQ(dialog.link, WEBVIEW2_DOWNLOAD_URL);
         } else {
@@ -94,7 +96,7 @@ TEST(StartupErrorText, OnlyTheMessageIsTrimmed) {
         {"\u200bzero width\u200b", "\u200bzero width\u200b"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(startup_error_dialog(c.message, UiLanguage::English).text,
+        EXPECT_EQ(startup_error_dialog(c.message, ui_text::UiLanguage::English).text,
                   "Corvella could not start.\n\n" + std::string(c.inserted) +
                       "\n\nPlease send us a screenshot, or download it again from the download "
                       "page.")

@@ -1,4 +1,4 @@
-#include "shell/startup_panic_hook.hpp"
+#include "shell/startup/startup_panic_hook.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

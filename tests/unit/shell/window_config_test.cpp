@@ -1,11 +1,11 @@
 // The start script as pages receive it.
-#include "shell/window_config.hpp"
+#include "shell/windows/window_config.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "shell/start_script.hpp"
+#include "shell/page_script/start_script.hpp"
 
 namespace corvella_shell {
 namespace {
