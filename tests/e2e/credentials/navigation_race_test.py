@@ -32,9 +32,10 @@ RACE = """
   }
   function call() {
     const n = ++calls;
+    const at = Date.now() / 1000;
     __CORVELLA_SHELL__.credentials.load().then(
-      value => report({n, ok: true, text: JSON.stringify(value)}),
-      error => report({n, ok: false, error: String(error)}));
+      value => report({n, at, ok: true, text: JSON.stringify(value)}),
+      error => report({n, at, ok: false, error: String(error)}));
     setTimeout(call, 20);
   }
   function start() {
@@ -64,8 +65,11 @@ class NavigationRaceTest(unittest.TestCase):
         outcomes = [r for r in fixture.reports(started) if r["name"] == "race"]
         self.assertEqual([o["data"] for o in outcomes if o["data"]["ok"]], [],
                          "no call may be answered with the saved login")
-        # Calls made while /login was loading: the webview reported /login then.
-        pending = [o["data"] for o in outcomes if o["time"] > login_asked["time"] + 0.1]
+        # Calls made while /login was loading, by the page's clock (the machine's, as
+        # the fixture's): the webview reported /login then. When a report arrives says
+        # nothing: the first call, made before the navigation went out, may be reported
+        # well after it on a busy machine, refused because its page was not the login page.
+        pending = [o["data"] for o in outcomes if o["data"]["at"] > login_asked["time"]]
         self.assertGreaterEqual(len(pending), 20, "the race was run")
         self.assertLessEqual({o["error"] for o in pending}, {STALE_PAGE, ENGINE_REFUSED})
         self.assertEqual(items_in_keyring(), 1)
