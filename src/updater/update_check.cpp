@@ -28,15 +28,25 @@ std::optional<std::string> readonly_version(std::string_view error) {
         return std::nullopt;
     }
     std::string_view version = error.substr(framework::READONLY_FOLDER_ERROR_PREFIX.size());
-    version = version.substr(0, version.find('\n'));
+    const std::size_t line_feed = version.find('\n');
+    if (line_feed == std::string_view::npos) {
+        // No line break: a carriage return at the end is part of the text.
+        return std::string(version);
+    }
+    version = version.substr(0, line_feed);
     if (version.ends_with('\r')) {
         version.remove_suffix(1);
     }
     return std::string(version);
 }
 
+// The whole error on one write, NUL bytes and line breaks included: a text
+// taken from a server may hold anything, and the line must not stop early.
 void write_diagnostic(std::string_view error) {
-    std::fprintf(stderr, "[updater] %.*s\n", static_cast<int>(error.size()), error.data());
+    std::string line = "[updater] ";
+    line += error;
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }
 

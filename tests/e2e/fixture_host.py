@@ -37,10 +37,12 @@ The scenario (a JSON object, from --scenario FILE and the control API) changes i
   packages_dir    the folder served under /packages/
   download_body   the bytes of /download/<name> (text; default a short text)
   routes          {"/path": {"status", "body", "content_type", "headers", "delay",
-                  "stop_after"}}: answers that replace the built-in ones, query ignored;
-                  with "stop_after" N the answer announces the whole body, sends its
-                  first N bytes, waits a second and drops the connection (a transfer
-                  that breaks off midway)
+                  "stop_after", "trickle"}}: answers that replace the built-in ones,
+                  query ignored; with "stop_after" N the answer announces the whole
+                  body, sends its first N bytes, waits a second and drops the
+                  connection (a transfer that breaks off midway); with "trickle" N it
+                  sends the body one byte at a time, N bytes a second, until the client
+                  goes (a server that keeps a transfer alive without ever finishing)
 
 The control API (plain HTTP on --control, never affected by the modes):
 
@@ -245,8 +247,13 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
             self.write_body(path, body)
 
     def write_body(self, path, body):
-        """Sends the body, or only its start for a route that breaks off midway."""
-        stop_after = (self.state.get("routes").get(path) or {}).get("stop_after")
+        """Sends the body, or only its start for a route that breaks off midway, or byte
+        by byte for a route that trickles."""
+        route = self.state.get("routes").get(path) or {}
+        stop_after = route.get("stop_after")
+        if route.get("trickle"):
+            self.trickle(body, float(route["trickle"]))
+            return
         if stop_after is None:
             self.wfile.write(body)
             return
@@ -254,6 +261,16 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         self.wfile.flush()
         # Long enough for the client to have started writing what it received.
         time.sleep(1)
+        self.close_connection = True
+
+    def trickle(self, body, bytes_per_second):
+        try:
+            for offset in range(len(body)):
+                self.wfile.write(body[offset : offset + 1])
+                self.wfile.flush()
+                time.sleep(1 / bytes_per_second)
+        except OSError:
+            pass  # the client gave up, as it should
         self.close_connection = True
 
     def answer(self, path):

@@ -1,6 +1,6 @@
 // libFuzzer target for the update's minisign readers: the public key (a
-// setting or a file) and the signature file served beside the package, and
-// the signature check they feed.
+// setting or a file) and the signature file served beside the package, the
+// signature check they feed, and the rule for the signed release comment.
 //
 // The first input byte picks the reader; the rest is its input. Properties:
 // - Base64 that reads writes back (with padding) to a text that reads to the
@@ -12,7 +12,13 @@
 // - a signature file followed by a NUL byte and the signed bytes: the check
 //   in one go and the check fed in pieces agree, and neither passes unless
 //   the bytes are the very file that the test key signed, with its trusted
-//   comment (no mutation forges a signature).
+//   comment (no mutation forges a signature); the trusted comment alone
+//   verifies exactly when it is that comment, and whenever the whole check
+//   passes;
+// - an offered version, a line feed and a release comment: the comment is
+//   taken exactly when it reads "corvella <version> linux-x86_64 <package>"
+//   with a package word without spaces and a version that is the offered
+//   one as semantic-version text; a refusal says why.
 
 #include <sodium.h>
 
@@ -26,8 +32,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/semver.hpp"
 #include "framework/self_update/base64.hpp"
 #include "framework/self_update/minisign.hpp"
+#include "framework/self_update/release_comment.hpp"
 
 namespace {
 
@@ -41,7 +49,8 @@ constexpr std::string_view TEST_KEY =
 constexpr std::string_view SIGNED_FILE = "corvella package bytes\n";
 constexpr std::string_view SIGNED_COMMENT = "corvella unit test";
 
-enum Reader : std::uint8_t { Base64Text, KeyFile, SignatureAndFile, READERS };
+enum Reader : std::uint8_t { Base64Text, KeyFile, SignatureAndFile, ReleaseComment, READERS };
+constexpr std::string_view TARGET = "linux-x86_64";
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
     std::fprintf(stderr, "%s\n  text: %.*s\n", what, static_cast<int>(text.size()), text.data());
@@ -174,6 +183,55 @@ void check_signature(std::string_view input) {
     if (whole && (file != SIGNED_FILE || signature->trusted_comment != SIGNED_COMMENT)) {
         fail("a signature passed for bytes or a comment that the key never signed", input);
     }
+    const auto check = SignatureCheck::start(*key, *signature);
+    if (check) {
+        const bool comment_verified = check->verify_trusted_comment().has_value();
+        if (comment_verified && signature->trusted_comment != SIGNED_COMMENT) {
+            fail("a trusted comment passed that the key never signed", input);
+        }
+        if (whole && !comment_verified) {
+            fail("the whole check passed but its trusted comment alone did not", input);
+        }
+    }
+}
+
+// The same offer in the comment's words, by another route than the
+// checker's: fixed prefix and suffix around the version, the package word
+// last.
+bool names_the_offer(std::string_view comment, std::string_view offered) {
+    const std::size_t last_space = comment.rfind(' ');
+    if (last_space == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view package = comment.substr(last_space + 1);
+    const std::string_view rest = comment.substr(0, last_space);
+    const std::string prefix = "corvella ";
+    const std::string suffix = " " + std::string(TARGET);
+    if (package.empty() || !rest.starts_with(prefix) || !rest.ends_with(suffix) ||
+        rest.size() < prefix.size() + suffix.size()) {
+        return false;
+    }
+    const std::string_view version =
+        rest.substr(prefix.size(), rest.size() - prefix.size() - suffix.size());
+    const auto signed_version = corvella_shell::parse_manifest_version(version);
+    const auto offered_version = corvella_shell::parse_manifest_version(offered);
+    return version.find(' ') == std::string_view::npos && signed_version && offered_version &&
+           signed_version->to_string() == offered_version->to_string();
+}
+
+void check_release_comment_rule(std::string_view input) {
+    const std::size_t split = std::min(input.find('\n'), input.size());
+    const std::string_view offered = input.substr(0, split);
+    const std::string_view comment = input.substr(std::min(split + 1, input.size()));
+    const corvella_shell::Status checked = check_release_comment(comment, offered, TARGET);
+    if (checked.has_value() != names_the_offer(comment, offered)) {
+        fail(checked ? "a release comment was taken that does not name the offer"
+                     : "a release comment that names the offer was refused",
+             input);
+    }
+    if (!checked && checked.error().message.empty()) {
+        fail("a release comment was refused without saying why", input);
+    }
 }
 
 }  // namespace
@@ -189,6 +247,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case KeyFile:
             check_key_file(input);
+            break;
+        case ReleaseComment:
+            check_release_comment_rule(input);
             break;
         default:
             check_signature(input);

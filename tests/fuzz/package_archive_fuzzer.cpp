@@ -10,10 +10,16 @@
 //   regular file, at the top level, no link, device, pipe or socket and no
 //   absolute or ".." path; the program is that file's bytes, within the cap,
 //   and a file over the cap is refused;
+// - the program is taken only when it is not empty, reads as exactly the
+//   size its entry declares (a sparse entry of holes reads as nothing), and
+//   starts with the ELF header of an executable of this machine; no byte of
+//   it reaches the receiver before that header has been seen;
 // - an error of the receiver stops the extraction with that error.
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <elf.h>
+#include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -22,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -92,16 +99,22 @@ bool is_unsafe_path(std::string_view path) {
     return false;
 }
 
-// The one acceptable file's bytes by an independent walk of the entries,
-// read in full whatever the cap; nothing for a package to refuse.
-std::optional<std::string> only_top_level_file(std::span<const unsigned char> package) {
+struct TopLevelFile {
+    std::string bytes;
+    la_int64_t declared_size = -1;
+};
+
+// The one acceptable file's bytes and declared size by an independent walk
+// of the entries, read in full whatever the cap; nothing for a package to
+// refuse.
+std::optional<TopLevelFile> only_top_level_file(std::span<const unsigned char> package) {
     std::unique_ptr<archive, ArchiveFree> reader(archive_read_new());
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
     if (archive_read_open_memory(reader.get(), package.data(), package.size()) != ARCHIVE_OK) {
         return std::nullopt;
     }
-    std::optional<std::string> program;
+    std::optional<TopLevelFile> program;
     archive_entry* entry = nullptr;
     int next = ARCHIVE_OK;
     while ((next = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
@@ -122,10 +135,13 @@ std::optional<std::string> only_top_level_file(std::span<const unsigned char> pa
             return std::nullopt;
         }
         program.emplace();
+        if (archive_entry_size_is_set(entry) != 0) {
+            program->declared_size = archive_entry_size(entry);
+        }
         std::array<char, 16 * 1024> buffer{};
         la_ssize_t got = 0;
         while ((got = archive_read_data(reader.get(), buffer.data(), buffer.size())) > 0) {
-            program->append(buffer.data(), static_cast<std::size_t>(got));
+            program->bytes.append(buffer.data(), static_cast<std::size_t>(got));
         }
         if (got < 0) {
             return std::nullopt;
@@ -135,6 +151,34 @@ std::optional<std::string> only_top_level_file(std::span<const unsigned char> pa
         return std::nullopt;
     }
     return program;
+}
+
+// An executable of the machine this fuzzer runs on, by its ELF header.
+bool is_own_executable(std::string_view program) {
+    ElfW(Ehdr) header{};
+    if (program.size() < sizeof header) {
+        return false;
+    }
+    std::memcpy(&header, program.data(), sizeof header);
+    const bool own_class =
+        header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32);
+    const bool own_data = header.e_ident[EI_DATA] ==
+                          (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB);
+#if defined(__x86_64__)
+    const bool own_machine = header.e_machine == EM_X86_64;
+#elif defined(__aarch64__)
+    const bool own_machine = header.e_machine == EM_AARCH64;
+#endif
+    return std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && own_class && own_data &&
+           own_machine && (header.e_type == ET_EXEC || header.e_type == ET_DYN);
+}
+
+// What the extraction must take: the one safe file, whole, within the cap,
+// an executable of this machine.
+bool acceptable(const std::optional<TopLevelFile>& file) {
+    return file && file->declared_size >= 0 &&
+           static_cast<std::uint64_t>(file->declared_size) == file->bytes.size() &&
+           !file->bytes.empty() && file->bytes.size() <= CAP && is_own_executable(file->bytes);
 }
 
 void check_receiver_error_stops(std::span<const unsigned char> package) {
@@ -163,13 +207,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (in_memory.status && in_memory.program != from_file.program)) {
         fail("the package reads differently from memory and from a file");
     }
-    const std::optional<std::string> expected = only_top_level_file(package);
+    const std::optional<TopLevelFile> expected = only_top_level_file(package);
     if (in_memory.status) {
-        if (!expected || in_memory.program != *expected || expected->size() > CAP) {
-            fail("a package was taken that holds no single safe top-level file of that content");
+        if (!acceptable(expected) || in_memory.program != expected->bytes) {
+            fail("a package was taken that holds no single whole executable of that content");
         }
-    } else if (expected && expected->size() <= CAP) {
-        fail("a package with one safe top-level file within the cap was refused");
+    } else if (acceptable(expected)) {
+        fail("a package with one whole executable within the cap was refused");
+    }
+    if (!in_memory.program.empty() && !is_own_executable(in_memory.program)) {
+        fail("bytes reached the receiver before the program's header was seen to be good");
     }
     check_receiver_error_stops(package);
     return 0;

@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +17,7 @@
 #include "framework/gtk/bridge_script.hpp"
 #include "framework/gtk/downloads.hpp"
 #include "framework/gtk/gtk_platform.hpp"
-#include "framework/gtk/gtk_window.hpp"
-#include "framework/gtk/ipc_scheme.hpp"
+#include "framework/gtk/window_geometry.hpp"
 #include "framework/self_update/updater.hpp"
 
 namespace corvella_shell::framework::gtk {
@@ -181,7 +179,7 @@ Status GtkApp::initialise() {
     follow_preferred_languages(web_context_.get());
     register_asset_protocol(web_context_.get(), context_.assets, context_.content_security_policy);
     bridge_secret_ = new_bridge_secret();
-    register_ipc_scheme(web_context_.get());
+    register_ipc_scheme(web_context_.get(), weak_from_this());
     connect_downloads(web_context_.get());
     set_default_icon(context_.default_icon);
     if (spec_.menu) {
@@ -255,9 +253,7 @@ void GtkApp::save_window_state() {
             core->remember_state(*window_state_);
         }
     }
-    if (Status saved = window_state_->save(); !saved) {
-        std::fprintf(stderr, "[window-state] %s\n", saved.error().display().c_str());
-    }
+    save_window_state_file(*window_state_);
 }
 
 std::shared_ptr<GtkWindowCore> GtkApp::find_window(std::string_view label) {
@@ -290,7 +286,12 @@ Result<WebviewWindow> GtkApp::build_window(const WindowSpec& spec) {
     if (find_window(spec.label)) {
         return fail(fmt::format("a webview with label `{}` already exists", spec.label));
     }
-    Result<std::shared_ptr<GtkWindowCore>> core = GtkWindowCore::create(shared_from_this(), spec);
+    const WindowEnvironment environment{.web_context = web_context_.get(),
+                                        .bridge_secret = bridge_secret_,
+                                        .menu = menu_ ? &*menu_ : nullptr,
+                                        .menu_host = this};
+    Result<std::shared_ptr<GtkWindowCore>> core =
+        GtkWindowCore::create(weak_from_this(), spec, environment);
     if (!core) {
         return std::unexpected(core.error());
     }

@@ -17,15 +17,23 @@
 #include "framework/facilities/single_instance.hpp"
 #include "framework/facilities/window_state.hpp"
 #include "framework/glib/gobject_ptr.hpp"
+#include "framework/gtk/gtk_window.hpp"
+#include "framework/gtk/ipc_scheme.hpp"
+#include "framework/gtk/menu_bar.hpp"
 #include "framework/gtk/windowing_system.hpp"
 #include "framework/runtime/runtime.hpp"
 #include "framework/self_update/updater_settings.hpp"
 
 namespace corvella_shell::framework::gtk {
 
-class GtkWindowCore;
-
-class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp> {
+// Its windows, their menu bars and the bridge's scheme reach it only through
+// the interfaces that they own (WindowHost, MenuHost, PageCallHost), so that
+// none of them includes this header.
+class GtkApp final : public AppCore,
+                     public WindowHost,
+                     public MenuHost,
+                     public PageCallHost,
+                     public std::enable_shared_from_this<GtkApp> {
   public:
     // Main thread; GTK must be initialised. `instance_listener` is the
     // claimed single instance when that facility is registered.
@@ -46,22 +54,19 @@ class GtkApp final : public AppCore, public std::enable_shared_from_this<GtkApp>
     [[noreturn]] void run(RunHandler handler) override;
     ManagedState& managed_state() override { return spec_.state; }
 
-    // For the windows.
-    WebKitWebContext* web_context() const { return web_context_.get(); }
     const Context& context() const override { return context_; }
-    const std::optional<Menu>& menu() const { return menu_; }
-    // What the bridge's relay proves a call with (see bridge_script.hpp).
-    const std::string& bridge_secret() const { return bridge_secret_; }
-    // The window-state store when that facility is registered.
-    facilities::WindowStateStore* window_state() const { return window_state_.get(); }
-    // The token of the later launch being handled, for the window it brings forward.
-    LaunchActivation& launch_activation() { return launch_activation_; }
-    AppHandle handle() { return AppHandle(shared_from_this()); }
-    // A page call that passed the bridge's secret check: admission, then
-    // the command handler off the main thread.
-    void dispatch_page_call(CommandRequest request, Responder responder);
-    void menu_item_activated(const std::string& id);
-    void window_destroyed(const std::string& label);
+
+    // WindowHost
+    AppHandle handle() override { return AppHandle(shared_from_this()); }
+    facilities::WindowStateStore* window_state() const override { return window_state_.get(); }
+    LaunchActivation& launch_activation() override { return launch_activation_; }
+    void window_destroyed(const std::string& label) override;
+    // MenuHost (with exit and webview_windows above)
+    void menu_item_activated(const std::string& id) override;
+    // PageCallHost. A page call that passed the bridge's secret check:
+    // admission, then the command handler off the main thread.
+    const std::string& bridge_secret() const override { return bridge_secret_; }
+    void dispatch_page_call(CommandRequest request, Responder responder) override;
 
   private:
     GtkApp(AppSpec spec, Context context,

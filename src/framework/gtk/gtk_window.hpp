@@ -1,29 +1,61 @@
 #pragma once
-// One GtkWindow with one WebKitWebView: the widgets, the webview's signals
-// (navigation, new windows, title, panels and prints, zoom keys), the
-// command bridge's scripts and the window operations, which hop to the main
-// thread.
+// One GtkWindow around one webview (gtk_webview.hpp), with the menu bar
+// above it: the widgets, the window operations, which hop to the main
+// thread, and the answers to what the page asks of its window, each handed
+// to the unit that owns it (pop-ups, the UI delegate, zoom keys, the saved
+// geometry).
 
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "framework/api/menu.hpp"
 #include "framework/api/window.hpp"
 #include "framework/facilities/window_state.hpp"
-#include "framework/glib/gobject_ptr.hpp"
+#include "framework/gtk/gtk_webview.hpp"
+#include "framework/gtk/window_geometry.hpp"
+#include "framework/gtk/windowing_system.hpp"
 
 namespace corvella_shell::framework::gtk {
 
-class GtkApp;
+class MenuHost;
 
-class GtkWindowCore final : public WindowCore, public std::enable_shared_from_this<GtkWindowCore> {
+// What a window asks of the application that built it, while the
+// application exists (main thread).
+class WindowHost {
+  public:
+    virtual ~WindowHost() = default;
+
+    virtual AppHandle handle() = 0;
+    // The window-state store when that facility is registered.
+    virtual facilities::WindowStateStore* window_state() const = 0;
+    // The token of the later launch being handled, for the window it brings
+    // forward.
+    virtual LaunchActivation& launch_activation() = 0;
+    // The window is gone: the application forgets it (and may end).
+    virtual void window_destroyed(const std::string& label) = 0;
+};
+
+// What every window of the application is built with besides its spec.
+struct WindowEnvironment {
+    WebKitWebContext* web_context = nullptr;
+    std::string_view bridge_secret;
+    const Menu* menu = nullptr;  // null: no menu bar
+    MenuHost* menu_host = nullptr;
+};
+
+class GtkWindowCore final : public WindowCore,
+                            public WebviewEvents,
+                            public std::enable_shared_from_this<GtkWindowCore> {
   public:
     // Main thread. Creates the widgets and starts loading the content; the
     // window is not shown yet.
-    static Result<std::shared_ptr<GtkWindowCore>> create(const std::shared_ptr<GtkApp>& app,
-                                                         const WindowSpec& spec);
+    static Result<std::shared_ptr<GtkWindowCore>> create(std::weak_ptr<WindowHost> host,
+                                                         const WindowSpec& spec,
+                                                         const WindowEnvironment& environment);
     ~GtkWindowCore() override;
 
     const std::string& label() const override { return spec_.label; }
@@ -44,38 +76,34 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     // Main thread: shows the window as its builder asked (for a pop-up, once its
     // page is ready to show).
     void start();
-    WebKitWebView* webview() const { return webview_.get(); }
-    // The application, while it exists.
-    std::shared_ptr<GtkApp> app() const { return app_.lock(); }
+    WebKitWebView* webview() const { return webview_->view(); }
     GtkWindow* gtk_window() const { return window_.get(); }
     // The download handler, for the application's download signals.
     bool handle_download(DownloadEvent& event);
     // Records this window's geometry in `store` when the store tracks it.
     void remember_state(facilities::WindowStateStore& store);
 
-    // Signal handlers (main thread).
-    gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-    GtkWidget* on_create(WebKitNavigationAction* action);
-    void on_ready_to_show();
-    gboolean on_script_dialog(WebKitScriptDialog* dialog);
-    gboolean on_print(WebKitPrintOperation* operation);
-    void on_title_changed();
-    void on_load_committed();
-    void on_load_finished();
-    void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
-    gboolean on_key_press(GdkEventKey* event);
+    // What the page asks of its window (main thread).
+    bool allows_navigation(std::string_view address) override;
+    GtkWidget* on_create(WebKitNavigationAction* action) override;
+    void on_ready_to_show() override;
+    gboolean on_script_dialog(WebKitScriptDialog* dialog) override;
+    gboolean on_print(WebKitPrintOperation* operation) override;
+    void on_title_changed(std::string title) override;
+    void on_close_requested() override;
+
+    // The window's own signals (main thread).
+    gboolean on_key_press(const GdkEventKey& event);
     gboolean on_delete();
     void on_configure();
     void on_destroyed();
 
   private:
-    GtkWindowCore(std::shared_ptr<GtkApp> app, WindowSpec spec);
-    Status create_webview();
-    void install_user_scripts(WebKitUserContentManager* manager, const std::string& bridge_secret);
-    void connect_webview_signals();
+    GtkWindowCore(std::weak_ptr<WindowHost> host, WindowSpec spec);
+    Status create_webview(const WindowEnvironment& environment);
     void start_loading();
     // The window around the webview, with the menu bar above it.
-    void create_window();
+    void create_window(const WindowEnvironment& environment);
     void connect_window_signals();
     // Applies the geometry saved for this label before the first show.
     void restore_state();
@@ -83,25 +111,15 @@ class GtkWindowCore final : public WindowCore, public std::enable_shared_from_th
     Status on_main(const std::function<Status()>& operation);
     WebviewWindow handle();
 
-    std::weak_ptr<GtkApp> app_;
+    std::weak_ptr<WindowHost> host_;
     WindowSpec spec_;
     GObjectPtr<GtkWindow> window_;
-    GObjectPtr<WebKitWebView> webview_;
-    GObjectPtr<WebKitUserContentManager> content_manager_;
+    std::unique_ptr<GtkWebview> webview_;
     std::atomic<bool> closed_{false};
     UiDelegate ui_delegate_;
     bool show_when_ready_ = false;
-    // Set while the view draws the program's own page without accelerated
-    // compositing; the first page from elsewhere turns compositing on.
-    bool compositing_deferred_ = false;
-    // Web process crashes since a page last finished loading: a page that
-    // crashes its process while loading is not reloaded for ever.
-    int crashes_while_loading_ = 0;
     int menu_height_ = 0;  // the menu bar above the webview, in logical pixels
-    // Size and position while neither maximized nor full screen: what a
-    // maximized window returns to, and what is saved.
-    facilities::WindowGeometry normal_geometry_;
-    bool has_normal_geometry_ = false;
+    WindowGeometryTracker geometry_;
 };
 
 // The window whose webview this is; null for a view the framework did not

@@ -4,7 +4,6 @@
 
 #include "framework/glib/gobject_ptr.hpp"
 #include "framework/gtk/bridge_script.hpp"
-#include "framework/gtk/gtk_app.hpp"
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
 #include "framework/protocol/bridge_call.hpp"
@@ -35,8 +34,8 @@ std::optional<BridgeCall> read_call(WebKitURISchemeRequest* request, std::string
 }
 
 // Judges the call by the document that made it, which must still be the
-// one the webview shows; then admission and the handler (GtkApp).
-void dispatch(GtkWindowCore& window, GtkApp& app, BridgeCall call,
+// one the webview shows; then admission and the handler (the host).
+void dispatch(GtkWindowCore& window, PageCallHost& host, BridgeCall call,
               WebKitURISchemeRequest* request) {
     Responder responder(call.command, std::make_shared<SchemeReplySink>(request));
     const char* current = webkit_web_view_get_uri(window.webview());
@@ -53,18 +52,21 @@ void dispatch(GtkWindowCore& window, GtkApp& app, BridgeCall call,
                            .origin = std::move(*origin),
                            .args = std::move(call.args),
                            .webview = WebviewWindow(window.shared_from_this())};
-    app.dispatch_page_call(std::move(command), std::move(responder));
+    host.dispatch_page_call(std::move(command), std::move(responder));
 }
 
-void serve_ipc(WebKitURISchemeRequest* request, gpointer) {
+// `data` is the host the scheme was registered for.
+void serve_ipc(WebKitURISchemeRequest* request, gpointer data) {
     GtkWindowCore* window = window_of(webkit_uri_scheme_request_get_web_view(request));
-    std::shared_ptr<GtkApp> app = window != nullptr ? window->app() : nullptr;
-    std::optional<BridgeCall> call = app ? read_call(request, app->bridge_secret()) : std::nullopt;
+    std::shared_ptr<PageCallHost> host =
+        window != nullptr ? static_cast<std::weak_ptr<PageCallHost>*>(data)->lock() : nullptr;
+    std::optional<BridgeCall> call =
+        host ? read_call(request, host->bridge_secret()) : std::nullopt;
     if (!call) {
         finish_ipc_request(request, false, nlohmann::json(INVALID_CALL).dump());
         return;
     }
-    dispatch(*window, *app, std::move(*call), request);
+    dispatch(*window, *host, std::move(*call), request);
 }
 
 // Releases the request's reference on the main thread, where WebKit
@@ -75,8 +77,10 @@ void release_on_main(WebKitURISchemeRequest* request) {
 
 }  // namespace
 
-void register_ipc_scheme(WebKitWebContext* context) {
-    webkit_web_context_register_uri_scheme(context, IPC_SCHEME, serve_ipc, nullptr, nullptr);
+void register_ipc_scheme(WebKitWebContext* context, std::weak_ptr<PageCallHost> host) {
+    webkit_web_context_register_uri_scheme(
+        context, IPC_SCHEME, serve_ipc, new std::weak_ptr<PageCallHost>(std::move(host)),
+        [](gpointer data) { delete static_cast<std::weak_ptr<PageCallHost>*>(data); });
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, IPC_SCHEME);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, IPC_SCHEME);

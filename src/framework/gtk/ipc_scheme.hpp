@@ -13,12 +13,25 @@
 
 namespace corvella_shell::framework::gtk {
 
-// Registers the scheme on `context`. A request is a call only when it comes
-// from a webview of ours and carries the bridge secret; it is answered at
-// once, on the main thread, when it does not. A call whose document is no
-// longer the one its webview shows is refused; any other goes to the
-// application's admission and command handler.
-void register_ipc_scheme(WebKitWebContext* context);
+// What the scheme asks of the application: the secret that proves a call,
+// and where the calls that pass go.
+class PageCallHost {
+  public:
+    virtual ~PageCallHost() = default;
+
+    // What the bridge's relay proves a call with (see bridge_script.hpp).
+    virtual const std::string& bridge_secret() const = 0;
+    // A call that passed the secret check and is from the document its
+    // webview shows: admission, then the command handler.
+    virtual void dispatch_page_call(CommandRequest request, Responder responder) = 0;
+};
+
+// Registers the scheme on `context`, for `host` while it exists. A request
+// is a call only when it comes from a webview of ours and carries the bridge
+// secret; it is answered at once, on the main thread, when it does not. A
+// call whose document is no longer the one its webview shows is refused; any
+// other goes to the host's admission and command handler.
+void register_ipc_scheme(WebKitWebContext* context, std::weak_ptr<PageCallHost> host);
 
 // Answers `request` with the bridge reply for one JSON value; main thread.
 void finish_ipc_request(WebKitURISchemeRequest* request, bool resolved,

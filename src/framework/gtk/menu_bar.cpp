@@ -5,22 +5,25 @@
 #include <optional>
 #include <string>
 
-#include "framework/gtk/gtk_app.hpp"
-#include "framework/gtk/gtk_window.hpp"
-
 namespace corvella_shell::framework::gtk {
 namespace {
 
 using Kind = StandardItem::Kind;
 
+// What the items of one window's menu bar act on.
+struct MenuTarget {
+    GtkWindow* window;
+    WebKitWebView* view;  // the editing commands' target
+    MenuHost* host;
+};
+
 struct StandardAction {
-    GtkWindowCore* window;
-    GtkApp* app;
+    MenuTarget target;
     StandardItem item;
 };
 
 struct OwnAction {
-    GtkApp* app;
+    MenuHost* host;
     std::string id;
 };
 
@@ -97,28 +100,28 @@ void show_accelerator(GtkWidget* item, const char* accelerator, GtkAccelGroup* g
 // GTK has no hiding of a whole application; minimizing every window of the
 // program leaves each one in the task bar, from where the user brings it
 // back, as a hidden application comes back from its dock.
-void minimize_every_window(GtkApp& app) {
-    for (const WebviewWindow& window : app.webview_windows()) {
-        if (auto* core = dynamic_cast<GtkWindowCore*>(&window.core())) {
-            gtk_window_iconify(core->gtk_window());
+void minimize_every_window(MenuHost& host) {
+    for (const WebviewWindow& window : host.webview_windows()) {
+        if (auto* native = static_cast<GtkWindow*>(window.native_window().handle)) {
+            gtk_window_iconify(native);
         }
     }
 }
 
 void run_standard(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<StandardAction*>(data);
-    GtkWindow* window = action->window->gtk_window();
+    GtkWindow* window = action->target.window;
     Kind kind = action->item.kind;
     if (is_editing(kind)) {
-        webkit_web_view_execute_editing_command(action->window->webview(), editing_command(kind));
+        webkit_web_view_execute_editing_command(action->target.view, editing_command(kind));
         return;
     }
     switch (kind) {
         case Kind::Quit:
-            action->app->exit(0);
+            action->target.host->exit(0);
             break;
         case Kind::Hide:
-            minimize_every_window(*action->app);
+            minimize_every_window(*action->target.host);
             break;
         case Kind::Minimize:
             gtk_window_iconify(window);
@@ -154,7 +157,7 @@ void run_standard(GtkMenuItem*, gpointer data) {
 
 void run_own(GtkMenuItem*, gpointer data) {
     auto* action = static_cast<OwnAction*>(data);
-    action->app->menu_item_activated(action->id);
+    action->host->menu_item_activated(action->id);
 }
 
 template <typename T>
@@ -164,11 +167,10 @@ void connect_owned(GtkWidget* item, T* action, void (*callback)(GtkMenuItem*, gp
         [](gpointer data, GClosure*) { delete static_cast<T*>(data); }, GConnectFlags{});
 }
 
-GtkWidget* build_submenu(const Submenu& submenu, GtkWindowCore& window, GtkApp& app,
-                         GtkAccelGroup* group);
+GtkWidget* build_submenu(const Submenu& submenu, const MenuTarget& target, GtkAccelGroup* group);
 
 // Appends one entry; false when it has no counterpart here.
-bool append_entry(GtkWidget* shell, const MenuEntry& entry, GtkWindowCore& window, GtkApp& app,
+bool append_entry(GtkWidget* shell, const MenuEntry& entry, const MenuTarget& target,
                   GtkAccelGroup* group) {
     GtkWidget* item = nullptr;
     if (const auto* own = std::get_if<MenuItem>(&entry.value)) {
@@ -177,7 +179,7 @@ bool append_entry(GtkWidget* shell, const MenuEntry& entry, GtkWindowCore& windo
         if (own->accelerator) {
             show_accelerator(item, gtk_accelerator(*own->accelerator).c_str(), group, true);
         }
-        connect_owned(item, new OwnAction{&app, own->id}, run_own);
+        connect_owned(item, new OwnAction{target.host, own->id}, run_own);
     } else if (const auto* standard = std::get_if<StandardItem>(&entry.value)) {
         if (!has_counterpart(standard->kind)) {
             return false;
@@ -186,11 +188,11 @@ bool append_entry(GtkWidget* shell, const MenuEntry& entry, GtkWindowCore& windo
         if (const char* accelerator = standard_accelerator(standard->kind)) {
             show_accelerator(item, accelerator, group, !is_editing(standard->kind));
         }
-        connect_owned(item, new StandardAction{&window, &app, *standard}, run_standard);
+        connect_owned(item, new StandardAction{target, *standard}, run_standard);
     } else if (std::holds_alternative<Separator>(entry.value)) {
         item = gtk_separator_menu_item_new();
     } else {
-        item = build_submenu(std::get<Submenu>(entry.value), window, app, group);
+        item = build_submenu(std::get<Submenu>(entry.value), target, group);
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(shell), item);
     return true;
@@ -217,14 +219,13 @@ void tidy_separators(GtkWidget* menu) {
     g_list_free(children);
 }
 
-GtkWidget* build_submenu(const Submenu& submenu, GtkWindowCore& window, GtkApp& app,
-                         GtkAccelGroup* group) {
+GtkWidget* build_submenu(const Submenu& submenu, const MenuTarget& target, GtkAccelGroup* group) {
     GtkWidget* item = gtk_menu_item_new_with_label(submenu.title.c_str());
     gtk_widget_set_sensitive(item, submenu.enabled);
     GtkWidget* menu = gtk_menu_new();
     gtk_menu_set_accel_group(GTK_MENU(menu), group);
     for (const MenuEntry& entry : submenu.entries) {
-        append_entry(menu, entry, window, app, group);
+        append_entry(menu, entry, target, group);
     }
     tidy_separators(menu);
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
@@ -265,13 +266,14 @@ std::string gtk_accelerator(const std::string& text) {
     return result + key;
 }
 
-GtkWidget* build_menu_bar(const Menu& menu, GtkWindowCore& window, GtkApp& app) {
+GtkWidget* build_menu_bar(const Menu& menu, GtkWindow* window, GtkWidget* view, MenuHost& host) {
+    const MenuTarget target{window, WEBKIT_WEB_VIEW(view), &host};
     GtkAccelGroup* group = gtk_accel_group_new();
-    gtk_window_add_accel_group(window.gtk_window(), group);
+    gtk_window_add_accel_group(window, group);
     g_object_unref(group);  // the window holds it
     GtkWidget* bar = gtk_menu_bar_new();
     for (const Submenu& submenu : menu.submenus) {
-        gtk_menu_shell_append(GTK_MENU_SHELL(bar), build_submenu(submenu, window, app, group));
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), build_submenu(submenu, target, group));
     }
     return bar;
 }

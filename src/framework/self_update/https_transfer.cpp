@@ -26,9 +26,11 @@ void ensure_curl() {
 struct Transfer {
     const BodySink& sink;
     const std::atomic<bool>& abandoned;
-    std::uint64_t max_bytes = 0;
+    const TransferLimits& limits;
+    std::chrono::steady_clock::time_point started;
     std::uint64_t received = 0;
     bool over_cap = false;
+    bool overrun = false;
     std::optional<Error> sink_error;
 };
 
@@ -36,7 +38,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
     transfer.received += length;
-    if (transfer.received > transfer.max_bytes) {
+    if (transfer.received > transfer.limits.max_bytes) {
         transfer.over_cap = true;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -48,8 +50,16 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return length;
 }
 
+// libcurl calls this at least about once a second, also while nothing
+// arrives, so the deadline is kept to within a second.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->abandoned.load() ? 1 : 0;
+    auto& transfer = *static_cast<Transfer*>(user);
+    if (transfer.limits.deadline.overrun(std::chrono::steady_clock::now() - transfer.started,
+                                         transfer.received)) {
+        transfer.overrun = true;
+        return 1;
+    }
+    return transfer.abandoned.load() ? 1 : 0;
 }
 
 void set_options(CURL* curl, std::string_view url, const TransferOptions& options,
@@ -88,7 +98,11 @@ Error transfer_error(CURL* curl, CURLcode code, const Transfer& transfer, std::s
     }
     if (transfer.over_cap || code == CURLE_FILESIZE_EXCEEDED) {
         return Error(
-            fmt::format("{} at {} is larger than {} bytes", what, url, transfer.max_bytes));
+            fmt::format("{} at {} is larger than {} bytes", what, url, transfer.limits.max_bytes));
+    }
+    if (code == CURLE_ABORTED_BY_CALLBACK && transfer.overrun) {
+        return Error(fmt::format("{} at {} could not be fetched: it did not arrive within {}", what,
+                                 url, transfer.limits.deadline.describe()));
     }
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         long status = 0;
@@ -113,9 +127,11 @@ Status https_get(std::string_view url, std::string_view what, const TransferOpti
     }
     Transfer transfer{.sink = sink,
                       .abandoned = abandoned,
-                      .max_bytes = options.limits.max_bytes,
+                      .limits = options.limits,
+                      .started = std::chrono::steady_clock::now(),
                       .received = 0,
                       .over_cap = false,
+                      .overrun = false,
                       .sink_error = std::nullopt};
     char error_buffer[CURL_ERROR_SIZE] = {};
     set_options(curl.get(), url, options, transfer, error_buffer);

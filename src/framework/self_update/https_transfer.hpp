@@ -2,7 +2,7 @@
 // HTTPS GET with libcurl for the update check: full certificate and
 // host-name checks, HTTPS only (redirects included), and bounds on every
 // way a server can keep a check busy for ever: a connect time-out, a
-// low-speed limit and a cap on the body's size.
+// low-speed limit, an overall deadline and a cap on the body's size.
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "framework/self_update/transfer_deadline.hpp"
 
 namespace corvella_shell::framework::self_update {
 
@@ -23,6 +24,8 @@ struct TransferLimits {
     // transfer: a server that stops sending mid-way is given up on.
     long low_speed_bytes = 1;
     std::chrono::seconds low_speed_time{30};
+    // The whole transfer, redirects included, ends by this deadline.
+    TransferDeadline deadline;
     std::uint64_t max_bytes = 1 << 20;
 };
 
@@ -37,8 +40,8 @@ struct TransferOptions {
 using BodySink = std::function<Status(std::span<const unsigned char> bytes)>;
 
 // Fetches `url` into `sink`. Fails on a status outside 200-299, a body over
-// the cap, a stalled or refused connection, an untrusted certificate, and
-// as soon as `abandoned` turns true. `what` names the body in errors ("the
+// the cap, a stalled or refused connection, an untrusted certificate, a
+// passed deadline, and as soon as `abandoned` turns true. `what` names the body in errors ("the
 // update manifest").
 Status https_get(std::string_view url, std::string_view what, const TransferOptions& options,
                  const BodySink& sink, const std::atomic<bool>& abandoned);

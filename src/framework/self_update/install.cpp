@@ -10,7 +10,9 @@
 
 #include "framework/api/updater.hpp"
 #include "framework/self_update/base64.hpp"
+#include "framework/self_update/manifest.hpp"
 #include "framework/self_update/package_archive.hpp"
+#include "framework/self_update/release_comment.hpp"
 #include "framework/self_update/staged_file.hpp"
 
 namespace corvella_shell::framework::self_update {
@@ -29,6 +31,10 @@ std::string staging_prefix(const std::filesystem::path& executable) {
     return prefix;
 }
 
+// Everything about the signature that needs none of the package: it is
+// readable, made with the update key, and its trusted comment is signed and
+// names the offered version and this build's target. So a package that
+// could never be installed is not even downloaded.
 Result<SignatureCheck> start_signature_check(const InstallRequest& request) {
     std::optional<std::string> file = decode_base64(request.signature);
     if (!file) {
@@ -38,7 +44,19 @@ Result<SignatureCheck> start_signature_check(const InstallRequest& request) {
     if (!signature) {
         return fail("the update's signature cannot be read: " + signature.error().display());
     }
-    return SignatureCheck::start(request.public_key, *std::move(signature));
+    Result<SignatureCheck> check = SignatureCheck::start(request.public_key, *std::move(signature));
+    if (!check) {
+        return check;
+    }
+    if (Status signed_comment = check->verify_trusted_comment(); !signed_comment) {
+        return std::unexpected(signed_comment.error());
+    }
+    if (Status named =
+            check_release_comment(check->trusted_comment(), request.version, build_target());
+        !named) {
+        return std::unexpected(named.error());
+    }
+    return check;
 }
 
 Result<StagedFile> stage(const InstallRequest& request, std::string_view kind) {
@@ -130,16 +148,16 @@ Status unpack_and_replace(const InstallRequest& request, StagedFile& package) {
 }  // namespace
 
 Status install_update(const InstallRequest& request, const std::atomic<bool>& abandoned) {
+    // Before the folder is looked at: the read-only notice must not name a
+    // version that the signing key does not vouch for.
+    Result<SignatureCheck> check = start_signature_check(request);
+    if (!check) {
+        return fail("the update package was refused: " + check.error().display());
+    }
     remove_stale_staged_files(request.executable.parent_path(), staging_prefix(request.executable));
     Result<StagedFile> package = stage(request, "package");
     if (!package) {
         return std::unexpected(package.error());
-    }
-    // The signature names its key: a package signed by another key is not
-    // even downloaded.
-    Result<SignatureCheck> check = start_signature_check(request);
-    if (!check) {
-        return fail("the update package was refused: " + check.error().display());
     }
     if (Status downloaded = download_verified(request, *check, *package, abandoned); !downloaded) {
         return downloaded;

@@ -1,6 +1,8 @@
 #pragma once
-// Installing an offered update in place of the executable: download the
-// package beside it (same file system), verify its minisign signature while
+// Installing an offered update in place of the executable: check that the
+// signature's trusted comment is signed and names the offered version and
+// this build's target (release_comment.hpp), download the package beside
+// the executable (same file system), verify its minisign signature while
 // the bytes arrive, unpack the program into a second file beside it, and
 // rename that over the executable. Until the rename the old program stays
 // whole; after it the new one is complete and synced. Nothing is installed,
@@ -20,6 +22,7 @@
 namespace corvella_shell::framework::self_update {
 
 struct InstallRequest {
+    // The offered version as semantic-version text.
     std::string version;
     std::string package_url;
     // The manifest's signature: the Base64 text of a minisign signature file.
@@ -33,7 +36,8 @@ struct InstallRequest {
 };
 
 // Fails with READONLY_FOLDER_ERROR_PREFIX + version, before any download,
-// when the executable's folder cannot be written.
+// when the executable's folder cannot be written (and the signature
+// passes every check that needs none of the package).
 Status install_update(const InstallRequest& request, const std::atomic<bool>& abandoned);
 
 }  // namespace corvella_shell::framework::self_update

@@ -186,6 +186,10 @@ Status SignatureCheck::finish(std::span<const unsigned char> whole_file) {
                                     signed_bytes.size(), key_.key.data()) != 0) {
         return fail("the package's signature is not valid for the update key");
     }
+    return verify_trusted_comment();
+}
+
+Status SignatureCheck::verify_trusted_comment() const {
     std::vector<unsigned char> global_message(signature_.signature.begin(),
                                               signature_.signature.end());
     global_message.insert(global_message.end(), signature_.trusted_comment.begin(),

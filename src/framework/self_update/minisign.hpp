@@ -70,6 +70,10 @@ class SignatureCheck {
     // The next bytes of the file (ignored by the legacy form).
     void update(std::span<const unsigned char> bytes);
 
+    // Verifies the global signature over the trusted comment. It needs none
+    // of the file, so the comment can be trusted before the file is fetched.
+    Status verify_trusted_comment() const;
+
     // Verifies the file signature, then the global signature over the
     // trusted comment. `whole_file` is the whole file for the legacy form and
     // ignored otherwise.

@@ -4,10 +4,14 @@
 #include <archive_entry.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "framework/self_update/program_format.hpp"
 
 namespace corvella_shell::framework::self_update {
 namespace {
@@ -70,23 +74,92 @@ Status check_kind(archive_entry* entry, std::string_view path) {
     return {};
 }
 
-Status copy_program(archive* reader, std::uint64_t max_program_bytes, const ProgramSink& sink) {
+// The size the entry declares, refused when it is missing, zero or over
+// the cap, so that a huge program is refused before any byte of it is read.
+Result<std::uint64_t> declared_size(archive_entry* entry, std::uint64_t max_program_bytes) {
+    if (archive_entry_size_is_set(entry) == 0 || archive_entry_size(entry) < 0) {
+        return fail("the update package's program declares no size");
+    }
+    const auto size = static_cast<std::uint64_t>(archive_entry_size(entry));
+    if (size == 0) {
+        return fail("the update package's program is empty");
+    }
+    if (size > max_program_bytes) {
+        return fail(fmt::format("the program in the update package is larger than {} bytes",
+                                max_program_bytes));
+    }
+    return size;
+}
+
+// Passes the program's bytes on, holding back its first ones until they
+// show an executable of this machine. The bytes read must be exactly the
+// declared size: an entry of holes only (a sparse file) or a short one
+// would otherwise install a truncated program.
+class ProgramCopy {
+  public:
+    ProgramCopy(std::uint64_t declared, const ProgramSink& sink)
+        : declared_(declared), sink_(sink) {}
+
+    Status take(std::span<const unsigned char> bytes) {
+        total_ += bytes.size();
+        if (total_ > declared_) {
+            return fail(fmt::format(
+                "the update package's program holds more than the {} bytes its entry declares",
+                declared_));
+        }
+        if (header_.size() < program_header_size()) {
+            const std::size_t wanted = program_header_size() - header_.size();
+            const std::span<const unsigned char> start =
+                bytes.first(std::min(wanted, bytes.size()));
+            header_.insert(header_.end(), start.begin(), start.end());
+            bytes = bytes.subspan(start.size());
+            if (header_.size() < program_header_size()) {
+                return {};
+            }
+            if (Status checked = check_program_header(header_); !checked) {
+                return checked;
+            }
+            if (Status taken = sink_(header_); !taken) {
+                return taken;
+            }
+        }
+        return bytes.empty() ? Status{} : sink_(bytes);
+    }
+
+    Status finish() const {
+        if (total_ != declared_) {
+            return fail(fmt::format(
+                "the update package's program has {} bytes, not the {} its entry declares", total_,
+                declared_));
+        }
+        // A program shorter than a header never had it checked.
+        return header_.size() < program_header_size() ? check_program_header(header_) : Status{};
+    }
+
+  private:
+    std::uint64_t declared_;
+    const ProgramSink& sink_;
+    std::uint64_t total_ = 0;
+    std::vector<unsigned char> header_;
+};
+
+Status copy_program(archive* reader, archive_entry* entry, std::uint64_t max_program_bytes,
+                    const ProgramSink& sink) {
+    Result<std::uint64_t> declared = declared_size(entry, max_program_bytes);
+    if (!declared) {
+        return std::unexpected(declared.error());
+    }
+    ProgramCopy copy(*declared, sink);
     std::array<unsigned char, READ_BLOCK> buffer{};
-    std::uint64_t total = 0;
     for (;;) {
         const la_ssize_t got = archive_read_data(reader, buffer.data(), buffer.size());
         if (got == 0) {
-            return {};
+            return copy.finish();
         }
         if (got < 0) {
             return archive_failure(reader);
         }
-        total += static_cast<std::uint64_t>(got);
-        if (total > max_program_bytes) {
-            return fail(fmt::format("the program in the update package is larger than {} bytes",
-                                    max_program_bytes));
-        }
-        if (Status taken = sink({buffer.data(), static_cast<std::size_t>(got)}); !taken) {
+        if (Status taken = copy.take({buffer.data(), static_cast<std::size_t>(got)}); !taken) {
             return taken;
         }
     }
@@ -123,7 +196,7 @@ Status extract_from(archive* reader, std::uint64_t max_program_bytes, const Prog
                 fmt::format("the update package's program is not at its top level: {}", *path));
         }
         found_program = true;
-        if (Status copied = copy_program(reader, max_program_bytes, sink); !copied) {
+        if (Status copied = copy_program(reader, entry, max_program_bytes, sink); !copied) {
             return copied;
         }
     }

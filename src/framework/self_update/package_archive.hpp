@@ -4,8 +4,11 @@
 // Directory entries are allowed and ignored. Anything that could write
 // outside the folder it is unpacked in, or that is not a plain file, is
 // refused: absolute paths, ".." components, symbolic and hard links,
-// devices, pipes and sockets. So is a second file, and a program larger
-// than the cap (a small archive can unpack to a huge file).
+// devices, pipes and sockets. So is a second file, a program larger than
+// the cap (a small archive can unpack to a huge file), an empty one, one
+// whose bytes differ in number from its entry's declared size (a sparse
+// entry of holes only reads as nothing), and one that is not an executable
+// of this machine (see program_format.hpp).
 
 #include <cstdint>
 #include <functional>

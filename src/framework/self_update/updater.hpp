@@ -22,8 +22,14 @@ struct UpdaterOptions {
     std::filesystem::path executable;
     // See TransferOptions::ca_file.
     std::filesystem::path ca_file;
-    TransferLimits manifest_limits{.max_bytes = std::uint64_t{1} << 20};
-    TransferLimits package_limits{.max_bytes = std::uint64_t{256} << 20};
+    // A manifest is small: a minute is plenty for it on any line.
+    TransferLimits manifest_limits{.deadline = {.allowance = std::chrono::seconds(60)},
+                                   .max_bytes = std::uint64_t{1} << 20};
+    // A package must average 32 KiB/s (a slow mobile line) after a minute's
+    // start: a package at the cap gets at most 60 s + 8192 s (2 h 18 min).
+    TransferLimits package_limits{
+        .deadline = {.allowance = std::chrono::seconds(60), .floor_bytes_per_second = 32 << 10},
+        .max_bytes = std::uint64_t{256} << 20};
     std::uint64_t max_program_bytes = std::uint64_t{512} << 20;
 };
 

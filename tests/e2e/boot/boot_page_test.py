@@ -57,6 +57,49 @@ REPORT_STYLE_NONCE = r"""
 """
 
 
+# Runs in the boot page through the page probe: samples the spinner's rotation as the page
+# computes it, every few milliseconds for two seconds, and reports the samples with the
+# animation's declared timing.
+REPORT_SPINNER_TURN = r"""
+(() => {
+  if (location.protocol !== "corvella:") return;
+  addEventListener("load", () => {
+    const spinner = document.getElementById("spinner");
+    const style = getComputedStyle(spinner);
+    const samples = [];
+    const started = performance.now();
+    const sample = () => {
+      const now = performance.now();
+      const matrix = new DOMMatrixReadOnly(getComputedStyle(spinner).transform);
+      samples.push([now, Math.atan2(matrix.b, matrix.a) * 180 / Math.PI]);
+      if (now - started < 2000) return setTimeout(sample, 7);
+      fetch("https://corvella.test/report", {
+        method: "POST",
+        headers: {"Content-Type": "application/json"},
+        body: JSON.stringify({name: "boot-page-spinner", data: {
+          name: style.animationName, duration: style.animationDuration,
+          timing: style.animationTimingFunction, count: style.animationIterationCount,
+          samples: samples,
+        }}),
+      });
+    };
+    sample();
+  });
+})();
+"""
+
+
+def mean_turn_rate(samples):
+    """Degrees a second over the samples, unwrapping the angle between samples taken
+    close together (the spinner turns clockwise, far less than half a turn in 0.1 s);
+    a longer gap, a page stalled by a busy machine, is left out."""
+    turned = elapsed = 0
+    for (t0, a0), (t1, a1) in zip(samples, samples[1:]):
+        if 0 < t1 - t0 < 100:
+            turned += (a1 - a0) % 360
+            elapsed += t1 - t0
+    return turned / elapsed * 1000 if elapsed else 0
+
 class BootPageTest(unittest.TestCase):
     def setUp(self):
         self.fixture = Fixture()
@@ -160,6 +203,23 @@ class BootPageTest(unittest.TestCase):
             self.assertTrue(load["applies"], load)
             self.assertFalse(load["unmarkedApplies"], load)
         self.assertNotEqual(loads[0]["nonce"], loads[1]["nonce"])
+
+    def test_the_spinner_turns_evenly_once_in_0_8_seconds(self):
+        self.fixture.scenario(mode="hang", hang_seconds=40)
+        started = Fixture.now()
+        with start_app(env=page_probe.environment(REPORT_SPINNER_TURN)):
+            spinner = self.fixture.wait_for_report("boot-page-spinner", since=started,
+                                                   timeout=boot_page.STARTUP_S + 10)["data"]
+        self.assertEqual((spinner["name"], spinner["duration"], spinner["timing"],
+                          spinner["count"]), ("spin", "0.8s", "linear", "infinite"))
+        # A turn in steps shows only multiples of 45 degrees; a linear one shows new
+        # angles all the time, at the same mean speed.
+        angles = [angle for _, angle in spinner["samples"]]
+        self.assertGreater(len({round(angle) for angle in angles}), 40, angles)
+        on_steps = [a for a in angles if min(a % 45, 45 - a % 45) < 1]
+        self.assertLess(len(on_steps), len(angles) / 4, angles)
+        self.assertAlmostEqual(mean_turn_rate(spinner["samples"]), 360 / 0.8,
+                               delta=360 / 0.8 / 10)
 
     def enter_console(self, **scenario):
         """Starts Corvella with the host in the given scenario; returns the app."""

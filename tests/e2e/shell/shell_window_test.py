@@ -2,7 +2,8 @@
 """The main window as the user first meets it: centred, 1440 x 900, never smaller than
 1180 x 700, titled with the product name, whatever the UI language; and as the user left
 it: as large, where it was (where the desktop tells a program where its window is), and
-maximized or in full screen when it was quit so.
+maximized or in full screen when it was quit so (keeping the size it returns to). Its
+zoom keys zoom the page in, out (never below 30%) and back to its normal size.
 
 Runs on X11 and under Wayland (CORVELLA_E2E_DISPLAY), through corvella_e2e.desktop."""
 
@@ -15,6 +16,7 @@ import unittest
 from corvella_e2e import desktop
 from corvella_e2e.fixture import Fixture
 from corvella_e2e.process import start_app
+from corvella_e2e.remote_page import SCRIPT, RemotePage
 from corvella_e2e.waits import wait_until
 
 from shell_pages import IDENTIFIER, INNER_SIZE, MIN_INNER_SIZE, REPORT_SIZE, main_window
@@ -119,6 +121,44 @@ class MainWindowTest(unittest.TestCase):
                 else:
                     wait_until(lambda: (desktop.geometry(window).width, desktop.geometry(window).height)
                                == (left.width, left.height), 10, f"the size of {left}")
+
+    def test_quit_maximized_or_in_full_screen_it_keeps_the_size_it_returns_to(self):
+        state = desktop.SAVED_STATES[0]
+        with tempfile.TemporaryDirectory() as config:
+            env = {"XDG_CONFIG_HOME": config}
+            since = self.fixture.now()
+            with start_app(language="en_US", env=env, name=f"corvella-{state}-size") as app:
+                window = main_window(app)
+                self.fixture.wait_for_report("size", since, timeout=40)
+                normal = desktop.geometry(window)
+                desktop.enter_state(window, state)
+                wait_until(lambda: desktop.in_state(window, state)
+                           and desktop.geometry(window).width > normal.width, 10, f"the {state} window")
+                desktop.close(window)
+                app.wait_for_clean_end(20)
+            with open(os.path.join(config, IDENTIFIER, ".window-state.json"), encoding="utf-8") as file:
+                saved = json.load(file)["main"]
+        self.assertTrue(saved[state], saved)
+        self.assertEqual((saved["width"], saved["height"]), (normal.width, normal.height), saved)
+
+    def test_zoom_keys_zoom_the_page_in_out_and_back_within_bounds(self):
+        # Each step: the keys typed, then the zoom the page is shown at.
+        steps = [(["ctrl+plus", "ctrl+equal"], 1.2), (["ctrl+minus"], 1.1), (["ctrl+0"], 1.0),
+                 (["ctrl+minus"] * 8, 0.3), (["ctrl+KP_Add"], 0.4), (["ctrl+underscore"], 0.3)]
+        self.fixture.scenario(page_scripts={"console": SCRIPT})
+        page = RemotePage(self.fixture)
+        since = self.fixture.now()
+        with start_app(language="en_US") as app:
+            window = main_window(app)
+            # The page takes commands sent once it has loaded.
+            self.fixture.wait_for_report("page-main", since, timeout=40)
+            normal = page.run("innerWidth")["value"]
+            for keys, zoom in steps:
+                with self.subTest(keys=keys):
+                    desktop.key(window, *keys)
+                    # The page's width in CSS pixels shrinks as the zoom grows.
+                    wait_until(lambda: abs(page.run("innerWidth")["value"] - normal / zoom) <= 2, 10,
+                               f"the page at {zoom:.0%}")
 
     def test_title_follows_page_titles_and_ignores_blank_ones(self):
         # WebKit itself strips and collapses the white space of document titles;

@@ -57,22 +57,30 @@ def read_bytes(path):
         return data.read()
 
 
-def make_release(version, program=None):
+def make_release(version, program=None, target=TARGET):
     """Runs the release script for `program` (the next-version build by default) into a
     fresh folder: (folder, manifest as a dict, package file name)."""
     out = tempfile.mkdtemp(dir=work_dir("releases"))
     subprocess.run(
         [RELEASE_SCRIPT, "--version", version, "--executable", program or executable(NEXT_BUILD),
-         "--secret-key", TEST_KEY, "--base-url", PACKAGES_URL, "--out", out],
+         "--secret-key", TEST_KEY, "--base-url", PACKAGES_URL, "--out", out,
+         "--target", target],
         check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(out, "latest.json"), encoding="utf-8") as latest:
         manifest = json.load(latest)
-    package = f"corvella-{version}-{TARGET}.tar.gz"
+    package = f"corvella-{version}-{target}.tar.gz"
     return out, manifest, package
 
 
-def minisign_signature(data, secret_key=TEST_KEY, trusted_comment="corvella e2e"):
-    """The signature file `minisign -S` writes for `data`."""
+def release_comment(version, target=TARGET, package="package.tar.gz"):
+    """The trusted comment that the release script signs."""
+    return f"corvella {version} {target} {package}"
+
+
+def minisign_signature(data, secret_key=TEST_KEY, trusted_comment=None):
+    """The signature file `minisign -S` writes for `data`; its trusted comment names
+    version 1.1.0 (what the tests' hand-made manifests offer) unless given."""
+    trusted_comment = trusted_comment or release_comment("1.1.0")
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "package")
         with open(path, "wb") as out:
@@ -109,6 +117,18 @@ def manifest_for(version, url, signature_file):
         "pub_date": "2024-01-01T00:00:00Z",
         "platforms": {TARGET: {"url": url, "signature": base64.b64encode(signature_file).decode()}},
     }
+
+
+def holes_tar_gz(name, size):
+    """A .tar.gz whose one entry is a sparse file of `size` bytes that are all holes
+    (pax sparse format 1.0: the map in front of the data says one empty region at the
+    end), which libarchive reads as no bytes at all."""
+    info = tarfile.TarInfo(f"GNUSparseFile.0/{name}")
+    info.mode = 0o755
+    info.pax_headers = {"GNU.sparse.major": "1", "GNU.sparse.minor": "0",
+                        "GNU.sparse.name": name, "GNU.sparse.realsize": str(size)}
+    sparse_map = f"1\n{size}\n0\n".encode().ljust(512, b"\0")
+    return tar_gz([(info, sparse_map)])
 
 
 def publish(name, data):

@@ -11,6 +11,7 @@ namespace corvella_shell::updater {
 namespace {
 
 using framework::DialogLevel;
+using namespace std::string_literals;
 
 const std::string LATEST = "You are on the latest version (1.0.9).";
 const std::string DOWNLOADING =
@@ -85,19 +86,21 @@ struct FailureCase {
 class UpdateFailureTest : public UpdateCheckTest,
                           public ::testing::WithParamInterface<FailureCase> {};
 
-constexpr const char* ERROR_TEXT = "the update package was refused:\nsecond line";
+// A server's text inside an error may hold anything, a NUL byte included.
+const std::string ERROR_TEXT =
+    "the update manifest's version \"1.\0x\" is not a semantic version:\nsecond line"s;
 
 // Whatever part of the facility fails, the whole error text makes exactly
-// one line ("[updater] " and the text, line breaks kept), written before any
-// dialog; only a manual check shows it.
+// one line ("[updater] " and the text, NUL bytes and line breaks kept),
+// written before any dialog; only a manual check shows it.
 TEST_P(UpdateFailureTest, LogsOneLineAndOnlyAManualCheckShowsIt) {
     GetParam().arrange(endpoint());
     check(false);
     EXPECT_TRUE(dialogs().empty());
-    EXPECT_EQ(standard_error(), std::string("[updater] ") + ERROR_TEXT + "\n");
+    EXPECT_EQ(standard_error(), "[updater] " + ERROR_TEXT + "\n");
 
     check(true);
-    EXPECT_EQ(standard_error(), std::string("[updater] ") + ERROR_TEXT + "\n");
+    EXPECT_EQ(standard_error(), "[updater] " + ERROR_TEXT + "\n");
     ASSERT_EQ(dialogs().size(), 1u);
     EXPECT_EQ(dialogs()[0].dialog.message, FAILED_PREFIX + ERROR_TEXT);
     EXPECT_EQ(dialogs()[0].dialog.labels, std::vector<std::string>{"OK"});
@@ -314,6 +317,10 @@ TEST_P(ReadOnlyVersionTest, TheVersionEndsAtTheFirstLineBreak) {
 INSTANTIATE_TEST_SUITE_P(Versions, ReadOnlyVersionTest,
                          ::testing::Values(VersionCase{"portable-readonly:2.0.0", "2.0.0"},
                                            VersionCase{"portable-readonly:2.0.0\nmore", "2.0.0"},
+                                           VersionCase{"portable-readonly:2.0.0\r\nmore", "2.0.0"},
+                                           // Without a line feed the "\r" is no line break.
+                                           VersionCase{"portable-readonly:2.0.0\r", "2.0.0\r"},
+                                           VersionCase{"portable-readonly:2.0.0\rx", "2.0.0\rx"},
                                            VersionCase{"portable-readonly:", ""}));
 
 }  // namespace

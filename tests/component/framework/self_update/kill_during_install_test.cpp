@@ -22,19 +22,6 @@ const std::filesystem::path TEST_KEYS = CORVELLA_TEST_KEYS;
 constexpr int KILLS = 50;
 constexpr std::size_t PROGRAM_PADDING = std::size_t{16} << 20;
 
-// A shell script that stops reading itself at "exit", followed by
-// incompressible bytes so that downloading, hashing and unpacking take a
-// while and the kills land in every step.
-std::string program_printing(const std::string& word, std::size_t padding) {
-    std::string program = "#!/bin/sh\necho " + word + "\nexit 0\n";
-    std::mt19937_64 bytes(7);
-    while (program.size() < padding) {
-        const std::uint64_t chunk = bytes();
-        program.append(reinterpret_cast<const char*>(&chunk), sizeof chunk);
-    }
-    return program;
-}
-
 // What the executable prints when run, or "" when it does not run.
 std::string run_program(const std::filesystem::path& executable) {
     // Built piece by piece: g++ 12 at -O3 wrongly reports -Wrestrict for a
@@ -59,13 +46,13 @@ TEST(KillDuringInstallTest, EveryKillLeavesTheOldOrTheNewProgram) {
     const std::string package =
         make_tar_gz({file_entry("corvella", program_printing("new", PROGRAM_PADDING))});
     const std::string signature =
-        minisign_signature(package, TEST_KEYS / "minisign.key", "corvella kill test");
+        minisign_signature(package, TEST_KEYS / "minisign.key", release_comment("1.1.0"));
     serve_release(server, "1.1.0", package, signature);
 
     const std::filesystem::path folder = work.path() / "app";
     std::filesystem::create_directory(folder);
     const std::filesystem::path executable = folder / "corvella";
-    const std::string old_program = program_printing("old", 1024);
+    const std::string old_program = program_printing("old");
     const auto start_install = [&] {
         write_bytes(executable, old_program);
         chmod(executable.c_str(), 0755);

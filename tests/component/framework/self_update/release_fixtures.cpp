@@ -7,11 +7,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <stdexcept>
+#include <string_view>
 
 #include "framework/facilities/file_io.hpp"
 #include "framework/self_update/manifest.hpp"
+#include "framework/self_update/program_format.hpp"
 
 namespace corvella_shell::framework::testing_support {
 namespace {
@@ -29,6 +33,8 @@ mode_t file_type(TarEntry::Kind kind) {
             return AE_IFLNK;
         case TarEntry::Kind::Fifo:
             return AE_IFIFO;
+        case TarEntry::Kind::Holes:
+            return AE_IFREG;
         default:
             return AE_IFREG;
     }
@@ -49,11 +55,25 @@ void write_entry(archive* writer, const TarEntry& item) {
     if (item.kind == TarEntry::Kind::File) {
         archive_entry_set_size(entry.get(), static_cast<la_int64_t>(item.content.size()));
     }
+    if (item.kind == TarEntry::Kind::Holes) {
+        // One empty data region at the end: everything before it is a hole.
+        const auto size = static_cast<la_int64_t>(item.declared_size);
+        archive_entry_set_size(entry.get(), size);
+        archive_entry_sparse_add_entry(entry.get(), size, 0);
+    }
     archive_write_header(writer, entry.get());
     if (item.kind == TarEntry::Kind::File) {
         archive_write_data(writer, item.content.data(), item.content.size());
     }
+    if (item.kind == TarEntry::Kind::Holes) {
+        // libarchive writes the sparse map with the entry's first data.
+        archive_write_data(writer, "", 0);
+    }
 }
+
+// The marker in front of the word that word_program.cpp prints.
+constexpr std::string_view WORD_MARKER = "corvella-test-word:";
+constexpr std::size_t MAX_WORD = 12;
 
 }  // namespace
 
@@ -71,6 +91,42 @@ TarEntry link_entry(TarEntry::Kind kind, std::string path, std::string target) {
 
 TarEntry fifo_entry(std::string path) {
     return TarEntry{std::move(path), TarEntry::Kind::Fifo, {}, {}};
+}
+
+TarEntry holes_entry(std::string path, std::uint64_t declared_size) {
+    return TarEntry{std::move(path), TarEntry::Kind::Holes, {}, {}, declared_size};
+}
+
+std::string release_comment(const std::string& version, const std::string& target) {
+    return "corvella " + version + " " +
+           (target.empty() ? std::string(self_update::build_target()) : target) + " package.tar.gz";
+}
+
+std::string elf_program(const std::string& rest) {
+    std::string header(self_update::program_header_size(), '\0');
+    std::ifstream("/proc/self/exe", std::ios::binary)
+        .read(header.data(), static_cast<std::streamsize>(header.size()));
+    return header + rest;
+}
+
+std::string program_printing(const std::string& word, std::size_t padding_to) {
+    if (word.size() > MAX_WORD) {
+        throw std::invalid_argument("the word program prints at most 12 characters");
+    }
+    std::string program = read_bytes(CORVELLA_WORD_PROGRAM);
+    const std::size_t marker = program.find(WORD_MARKER);
+    if (marker == std::string::npos) {
+        throw std::runtime_error("the word program holds no word marker");
+    }
+    std::string slot = word;
+    slot.resize(MAX_WORD + 1, '\0');
+    program.replace(marker + WORD_MARKER.size(), slot.size(), slot);
+    std::mt19937_64 bytes(7);
+    while (program.size() < padding_to) {
+        const std::uint64_t chunk = bytes();
+        program.append(reinterpret_cast<const char*>(&chunk), sizeof chunk);
+    }
+    return program;
 }
 
 std::string make_tar_gz(const std::vector<TarEntry>& entries) {

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -74,26 +73,16 @@ Measure median(std::vector<Measure> runs) {
     return runs[runs.size() / 2];
 }
 
-std::string random_program(std::size_t size) {
-    std::string bytes = "#!/bin/sh\nexit 0\n";
-    std::mt19937_64 random(42);
-    while (bytes.size() < size) {
-        const std::uint64_t chunk = random();
-        bytes.append(reinterpret_cast<const char*>(&chunk), sizeof chunk);
-    }
-    return bytes;
-}
-
 void benchmark(std::size_t mebibytes) {
     TempFolder work;
     const auto certificate = self_signed_certificate(work.path(), "server", "localhost");
     TlsTestServer server(certificate.first, certificate.second);
     const std::string package =
-        make_tar_gz({file_entry("corvella", random_program(mebibytes << 20))});
+        make_tar_gz({file_entry("corvella", program_printing("new", mebibytes << 20))});
     const std::filesystem::path package_file = work.path() / "package.tar.gz";
     write_bytes(package_file, package);
     const std::string signature =
-        minisign_signature(package, TEST_KEYS / "minisign.key", "corvella benchmark");
+        minisign_signature(package, TEST_KEYS / "minisign.key", release_comment("1.1.0"));
     write_bytes(work.path() / "package.tar.gz.minisig", signature);
     serve_release(server, "1.1.0", package, signature);
 

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 
@@ -153,6 +154,15 @@ void TlsTestServer::serve(int client) {
                     wait_for_stop(std::chrono::minutes(5));
                 }
                 break;
+            case Answer::Ending::Trickle: {
+                const std::size_t piece = std::max<std::size_t>(answer.cut_after, 1);
+                bool open = write_all(ssl, head(answer));
+                for (std::size_t sent = 0; open && sent < body.size(); sent += piece) {
+                    open = write_all(ssl, body.substr(sent, piece)) &&
+                           !wait_for_stop(answer.trickle_interval);
+                }
+                break;
+            }
             case Answer::Ending::Endless: {
                 const std::string chunk(64 * 1024, 'x');
                 bool open = write_all(ssl, head(answer));

@@ -1,9 +1,11 @@
 #pragma once
 // A small HTTPS server on 127.0.0.1 for the update facility's tests: fixed
 // answers per path, and the ways a real server misbehaves (stops sending
-// half-way and stays silent, closes early, never ends).
+// half-way and stays silent, closes early, never ends, sends a few bytes
+// now and then).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -23,11 +25,13 @@ struct Answer {
         CloseEarly,  // `cut_after` bytes, then the connection closes
         Stall,       // `cut_after` bytes, then silence until the server stops
         Endless,     // no length, bytes for ever
+        Trickle,     // the body `cut_after` bytes at a time, one piece per `trickle_interval`
     };
     int status = 200;
     std::string body;
     Ending ending = Ending::Complete;
     std::size_t cut_after = 0;
+    std::chrono::milliseconds trickle_interval{100};
     // Without a Content-Length the body ends when the connection closes.
     bool announce_length = true;
 };

@@ -131,6 +131,27 @@ TEST(MinisignSignatureTest, TheTrustedCommentIsSigned) {
     EXPECT_NE(verified.error().display().find("trusted comment"), std::string::npos);
 }
 
+// The comment can be trusted before any byte of the file is there; an
+// edited one is refused just as early.
+TEST(MinisignSignatureTest, TheTrustedCommentVerifiesWithoutTheFile) {
+    for (std::string_view signature : {PREHASHED, LEGACY}) {
+        const Result<SignatureCheck> check =
+            SignatureCheck::start(test_key(), *parse_signature_file(signature));
+        ASSERT_TRUE(check.has_value());
+        EXPECT_TRUE(check->verify_trusted_comment().has_value());
+
+        std::string tampered(signature);
+        tampered.replace(tampered.find("unit test"), 4, "UNIT");
+        const Result<SignatureCheck> edited =
+            SignatureCheck::start(test_key(), *parse_signature_file(tampered));
+        ASSERT_TRUE(edited.has_value());
+        const Status verified = edited->verify_trusted_comment();
+        ASSERT_FALSE(verified.has_value());
+        EXPECT_EQ(verified.error().display(),
+                  "the signature's trusted comment is not signed by the update key");
+    }
+}
+
 TEST(MinisignSignatureTest, AnotherKeysSignatureIsRefusedByKeyId) {
     MinisignSignature signature = *parse_signature_file(PREHASHED);
     signature.key_id[0] ^= 0xff;
