@@ -22,7 +22,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only the program and what it is built from (the embedded boot page and its
+# tools), not the test programs: `make test` builds those.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target corvella
 	$(BUILD_DIR)/src/corvella
 
 # A test that fails is run once more before the run counts as failed: the
@@ -38,10 +41,12 @@ test: build
 # The same program logic built with AddressSanitizer and UndefinedBehavior-
 # Sanitizer in a tree of its own, and its unit, component and wpt tests, so
 # that a memory error or undefined behaviour fails the day it is written.
-# (Its end-to-end tests run as well, by name: ctest --test-dir $(SANITIZE_DIR) -R ...)
+# Only those tests' programs are built. (Its end-to-end tests run as well,
+# by name, once the whole tree is built: cmake --build $(SANITIZE_DIR), then
+# ctest --test-dir $(SANITIZE_DIR) -R ...)
 test-sanitized: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCORVELLA_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cmake --build $(SANITIZE_DIR) -j $(JOBS) --target unit_component_wpt
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -L '^(unit|component|wpt)$$'
 
 # Every fuzzer of tests/fuzz, built with clang 16 (installed here, like the

@@ -8,4 +8,8 @@ set(CORVELLA_PRODUCT_NAME "Corvella")
 set(CORVELLA_EXECUTABLE_NAME "corvella")
 set(CORVELLA_PACKAGE_NAME "corvella-shell")
 set(CORVELLA_PACKAGE_DESCRIPTION "Corvella桌面端（macOS / Windows）")
+# The one-line summary of the Linux packages. The description above is the
+# configuration record's, written for the other platforms' builds; a package
+# manager on Linux shows this one instead.
+set(CORVELLA_PACKAGE_SUMMARY "${CORVELLA_PRODUCT_NAME} desktop client for Linux")
 set(CORVELLA_RPM_RELEASE "1")

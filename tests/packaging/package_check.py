@@ -29,6 +29,10 @@ EXECUTABLE = ENV["CORVELLA_EXECUTABLE_NAME"]
 DEB = os.path.join(PACKAGE_DIR, f"{NAME}_{VERSION}_amd64.deb")
 RPM = os.path.join(PACKAGE_DIR, f"{NAME}-{VERSION}-{RELEASE}.x86_64.rpm")
 
+SUMMARY = ENV["CORVELLA_PACKAGE_SUMMARY"]
+PRODUCT = ENV["CORVELLA_PRODUCT_NAME"]
+MAINTAINER = ENV["CORVELLA_PACKAGE_MAINTAINER"]
+
 PROGRAM = f"usr/bin/{EXECUTABLE}"
 DESKTOP_ENTRY = f"usr/share/applications/{IDENTIFIER}.desktop"
 ICONS = {f"usr/share/icons/hicolor/{size}x{size}/apps/{IDENTIFIER}.png": size
@@ -64,6 +68,14 @@ def owning_package(soname):
     if len(owners) != 1:
         raise AssertionError(f"{soname}: expected one owning package, found {owners or 'none'}")
     return owners.pop()
+
+
+def check_summary(test, summary):
+    """The packages' one-line summary is the Linux package's own: it names no other
+    platform (the configuration record's description does)."""
+    test.assertEqual(summary, SUMMARY)
+    test.assertNotRegex(summary, r"(?i)macos|windows")
+    test.assertIn("Linux", summary)
 
 
 def png_size(path):
@@ -106,8 +118,7 @@ class DebianPackageTest(unittest.TestCase):
         self.assertEqual(self.field("Package"), NAME)
         self.assertEqual(self.field("Version"), VERSION)
         self.assertEqual(self.field("Architecture"), "amd64")
-        self.assertEqual(self.field("Description").split("\n")[0],
-                         ENV["CORVELLA_PACKAGE_DESCRIPTION"])
+        check_summary(self, self.field("Description").split("\n")[0])
         self.assertRegex(self.field("Maintainer"), r"^[^<>]+ <[^<> ]+@[^<> ]+>$")
 
     def test_depends_on_the_packages_of_the_linked_libraries(self):
@@ -138,10 +149,22 @@ class DebianPackageTest(unittest.TestCase):
         self.assertEqual(validation.stdout + validation.stderr, "")
         entry = desktop_entry(path)
         self.assertEqual(entry["Type"], "Application")
-        self.assertEqual(entry["Name"], ENV["CORVELLA_PRODUCT_NAME"])
+        self.assertEqual(entry["Name"], PRODUCT)
         self.assertEqual(entry["Exec"], EXECUTABLE)
         self.assertEqual(entry["StartupWMClass"], IDENTIFIER)
         self.assertEqual(entry["Icon"], IDENTIFIER)
+        # Launchers pass a startup id or activation token, which the window uses.
+        self.assertEqual(entry["StartupNotify"], "true")
+
+    def test_desktop_entry_files_the_program_as_an_office_program_in_three_languages(self):
+        entry = desktop_entry(os.path.join(self.root, DESKTOP_ENTRY))
+        # Without a main category of the menu specification launchers file it under "Other".
+        self.assertEqual(entry["Categories"].split(";")[0], "Office")
+        for language in ("", "[zh_CN]", "[zh_TW]"):
+            with self.subTest(language=language or "default"):
+                self.assertIn(PRODUCT, entry[f"Comment{language}"])
+                self.assertRegex(entry[f"Keywords{language}"], r"^([^;]+;){2,}$")
+        self.assertNotEqual(entry["Comment[zh_CN]"], entry["Comment[zh_TW]"])
 
     def test_icons_have_the_size_of_their_folder(self):
         for icon, size in ICONS.items():
@@ -162,14 +185,17 @@ class DebianPackageTest(unittest.TestCase):
         self.assertNotIn(b"corvella.test", content)
         self.assertNotIn(test_key, content)
 
-    def test_lintian_finds_no_error(self):
-        argv = ["lintian", "--fail-on", "error", "--display-level", ">=warning"]
+    def test_lintian_finds_no_error_or_warning_and_the_hardening_of_debian(self):
+        # Every tag down to the informational ones: lintian reports a missing
+        # hardening flag (bind-now, fortified functions, ...) as information only.
+        argv = ["lintian", "--fail-on", "error,warning", "--display-level", ">=info"]
         if os.geteuid() == 0:
             argv.append("--allow-root")
         result = run(*argv, DEB, check=False)
         print(result.stdout + result.stderr)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertNotRegex(result.stdout, r"(?m)^E: ")
+        self.assertNotRegex(result.stdout, r"(?m)^[EW]: ")
+        self.assertNotRegex(result.stdout, r"(?m)^\w: \S+: hardening-")
 
 
 class RpmPackageTest(unittest.TestCase):
@@ -181,9 +207,18 @@ class RpmPackageTest(unittest.TestCase):
         return run("rpm", "--query", "--package", *options, RPM).stdout
 
     def test_header_names_the_package(self):
-        header = self.query("--queryformat", "%{NAME}|%{VERSION}|%{RELEASE}|%{ARCH}|%{SUMMARY}")
-        self.assertEqual(header.split("|"),
-                         [NAME, VERSION, RELEASE, "x86_64", ENV["CORVELLA_PACKAGE_DESCRIPTION"]])
+        header = self.query("--queryformat",
+                            "%{NAME}|%{VERSION}|%{RELEASE}|%{ARCH}|%{VENDOR}|%{GROUP}|%{SUMMARY}")
+        *fields, summary = header.split("|")
+        self.assertEqual(fields, [NAME, VERSION, RELEASE, "x86_64", PRODUCT,
+                                  "Applications/Productivity"])
+        check_summary(self, summary)
+
+    def test_changelog_is_this_release_by_its_maintainer(self):
+        changelog = self.query("--changelog").strip().splitlines()
+        self.assertRegex(changelog[0], r"^\* \w{3} \w{3} \d{2} \d{4} ")
+        self.assertTrue(changelog[0].endswith(f" {MAINTAINER} - {VERSION}-{RELEASE}"), changelog[0])
+        self.assertEqual(changelog[1:], [f"- {PRODUCT} {VERSION}."])
 
     def test_holds_the_files_of_the_debian_package_and_no_system_folder(self):
         self.assertEqual(set(self.query("--list").split()), {"/" + f for f in FILES}

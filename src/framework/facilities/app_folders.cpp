@@ -41,6 +41,25 @@ Status check_private_folder(const std::filesystem::path& folder) {
     return {};
 }
 
+// `variable` when it names an absolute folder (the XDG Base Directory
+// Specification ignores a relative one), otherwise `fallback` below the home
+// folder; the identifier's folder below it.
+Result<std::filesystem::path> base_directory_folder(std::string_view identifier,
+                                                    const char* variable,
+                                                    const std::filesystem::path& fallback) {
+    if (Status valid = check_identifier(identifier); !valid) {
+        return std::unexpected(valid.error());
+    }
+    if (auto base = absolute_env_path(variable)) {
+        return *base / identifier;
+    }
+    Result<std::filesystem::path> home = home_folder();
+    if (!home) {
+        return fail(fmt::format("cannot find the home folder for {}", variable));
+    }
+    return *home / fallback / identifier;
+}
+
 }  // namespace
 
 Status check_identifier(std::string_view identifier) {
@@ -137,17 +156,16 @@ Status ensure_user_folder(const std::filesystem::path& folder) {
 }
 
 Result<std::filesystem::path> config_folder(std::string_view identifier) {
-    if (Status valid = check_identifier(identifier); !valid) {
-        return std::unexpected(valid.error());
-    }
-    if (auto config = absolute_env_path("XDG_CONFIG_HOME")) {
-        return *config / identifier;
-    }
-    Result<std::filesystem::path> home = home_folder();
-    if (!home) {
-        return fail("cannot find the home folder for the configuration");
-    }
-    return *home / ".config" / identifier;
+    return base_directory_folder(identifier, "XDG_CONFIG_HOME", ".config");
+}
+
+Result<std::filesystem::path> data_folder(std::string_view identifier) {
+    return base_directory_folder(identifier, "XDG_DATA_HOME",
+                                 std::filesystem::path(".local") / "share");
+}
+
+Result<std::filesystem::path> cache_folder(std::string_view identifier) {
+    return base_directory_folder(identifier, "XDG_CACHE_HOME", ".cache");
 }
 
 Status create_private_folders(const std::filesystem::path& folder) {

@@ -19,8 +19,13 @@ Status check_identifier(std::string_view identifier);
 // owned by this user and closed to everyone else.
 Result<std::filesystem::path> runtime_folder(std::string_view identifier);
 
-// $XDG_CONFIG_HOME/<identifier> (default ~/.config/<identifier>); not created.
+// The per-application folders of the XDG base directories; none is created.
+// $XDG_CONFIG_HOME/<identifier> (default ~/.config/<identifier>)
 Result<std::filesystem::path> config_folder(std::string_view identifier);
+// $XDG_DATA_HOME/<identifier> (default ~/.local/share/<identifier>)
+Result<std::filesystem::path> data_folder(std::string_view identifier);
+// $XDG_CACHE_HOME/<identifier> (default ~/.cache/<identifier>)
+Result<std::filesystem::path> cache_folder(std::string_view identifier);
 
 // $HOME when it is absolute, otherwise the home folder of the user's
 // account entry.

@@ -137,6 +137,24 @@ void follow_preferred_languages(WebKitWebContext* web_context) {
     }
 }
 
+// The web view's website data (local storage, IndexedDB, HSTS, ...) and its
+// HTTP cache go into folders named after the application identifier, like
+// the program's other files. Left to itself WebKit names them after the
+// process's program name, which is set elsewhere and for another purpose.
+Result<GObjectPtr<WebKitWebContext>> new_web_context(std::string_view identifier) {
+    Result<std::filesystem::path> data = facilities::data_folder(identifier);
+    if (!data) {
+        return std::unexpected(data.error());
+    }
+    Result<std::filesystem::path> cache = facilities::cache_folder(identifier);
+    if (!cache) {
+        return std::unexpected(cache.error());
+    }
+    GObjectPtr<WebKitWebsiteDataManager> website_data(webkit_website_data_manager_new(
+        "base-data-directory", data->c_str(), "base-cache-directory", cache->c_str(), nullptr));
+    return adopt(webkit_web_context_new_with_website_data_manager(website_data.get()));
+}
+
 }  // namespace
 
 GtkApp::GtkApp(AppSpec spec, Context context,
@@ -168,7 +186,11 @@ Status GtkApp::initialise() {
     if (context_.assets) {
         context_.assets->setup();
     }
-    web_context_ = adopt(webkit_web_context_new());
+    Result<GObjectPtr<WebKitWebContext>> web_context = new_web_context(context_.identifier);
+    if (!web_context) {
+        return std::unexpected(web_context.error());
+    }
+    web_context_ = std::move(*web_context);
     follow_preferred_languages(web_context_.get());
     register_asset_protocol(web_context_.get(), context_.assets, context_.content_security_policy);
     bridge_secret_ = new_bridge_secret();

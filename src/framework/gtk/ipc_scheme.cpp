@@ -7,7 +7,7 @@
 #include "framework/gtk/gtk_platform.hpp"
 #include "framework/gtk/gtk_window.hpp"
 #include "framework/protocol/bridge_call.hpp"
-#include "framework/protocol/call_origin.hpp"
+#include "framework/protocol/page_call_request.hpp"
 
 namespace corvella_shell::framework::gtk {
 namespace {
@@ -39,20 +39,14 @@ void dispatch(GtkWindowCore& window, PageCallHost& host, BridgeCall call,
               WebKitURISchemeRequest* request) {
     Responder responder(call.command, std::make_shared<SchemeReplySink>(request));
     const char* current = webkit_web_view_get_uri(window.webview());
-    std::optional<CallOrigin> origin =
-        checked_call_origin(call.address, current != nullptr ? current : "");
-    if (!origin) {
-        responder.reject(stale_page_refusal_text(call.command));
+    Result<CommandRequest> command =
+        page_call_request(std::move(call), current != nullptr ? current : "", window.label(),
+                          WebviewWindow(window.shared_from_this()));
+    if (!command) {
+        responder.reject(command.error().display());
         return;
     }
-    CommandRequest command{.command = std::move(call.command),
-                           .window_label = window.label(),
-                           .webview_label = window.label(),
-                           .page_address = std::move(call.address),
-                           .origin = std::move(*origin),
-                           .args = std::move(call.args),
-                           .webview = WebviewWindow(window.shared_from_this())};
-    host.dispatch_page_call(std::move(command), std::move(responder));
+    host.dispatch_page_call(std::move(*command), std::move(responder));
 }
 
 // `data` is the host the scheme was registered for.

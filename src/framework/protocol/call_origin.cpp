@@ -37,12 +37,4 @@ CallOrigin call_origin_for(std::string_view page_address) {
     return CallOrigin{local, local ? std::string() : std::string(page_address)};
 }
 
-std::optional<CallOrigin> checked_call_origin(std::string_view document_address,
-                                              std::string_view webview_address) {
-    if (document_address.empty() || document_address != webview_address) {
-        return std::nullopt;
-    }
-    return call_origin_for(document_address);
-}
-
 }  // namespace corvella_shell::framework

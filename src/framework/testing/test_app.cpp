@@ -6,7 +6,7 @@
 #include "framework/api/command.hpp"
 #include "framework/api/facilities.hpp"
 #include "framework/facilities/process.hpp"
-#include "framework/protocol/call_origin.hpp"
+#include "framework/protocol/page_call_request.hpp"
 #include "framework/testing/test_platform.hpp"
 
 namespace corvella_shell::framework::twin {
@@ -269,18 +269,14 @@ std::shared_ptr<const CommandCall> TestApp::invoke(const std::string& window_lab
     const std::string shown = current ? *current : std::string();
     const std::string address = document_address.value_or(shown);
     Responder responder(command, std::make_shared<RecordingSink>(call));
-    std::optional<CallOrigin> origin = checked_call_origin(address, shown);
-    if (!origin) {
-        responder.reject(stale_page_refusal_text(command));
+    Result<CommandRequest> checked = page_call_request(
+        BridgeCall{.address = address, .command = std::move(command), .args = std::move(args)},
+        shown, window_label, std::move(webview));
+    if (!checked) {
+        responder.reject(checked.error().display());
         return call;
     }
-    CommandRequest request{.command = std::move(command),
-                           .window_label = window_label,
-                           .webview_label = window_label,
-                           .page_address = address,
-                           .origin = std::move(*origin),
-                           .args = std::move(args),
-                           .webview = std::move(webview)};
+    CommandRequest request = std::move(*checked);
     const CallSite site{request.command, request.window_label, request.webview_label,
                         request.origin};
     if (!context_.admit || !context_.admit(site)) {

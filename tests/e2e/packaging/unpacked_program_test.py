@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The program as its .deb installs it: unpacked into a throwaway root, started from
 there with nothing of the build tree on its path, it shows the boot page and enters the
-console as the build tree's program does, in a window that its desktop entry claims."""
+console as the build tree's program does, in a window that its desktop entry claims;
+started by a launcher as the entry asks, its window ends the launcher's busy cursor."""
 
 import os
 import re
@@ -15,6 +16,7 @@ import boot_page  # noqa: E402 - the boot tests' view of the page, found through
 from corvella_e2e import x11  # noqa: E402
 from corvella_e2e.fixture import Fixture  # noqa: E402
 from corvella_e2e.process import Program, environment  # noqa: E402
+from corvella_e2e.startup_notification import StartupMonitor  # noqa: E402
 from unpacked_root import UnpackedRoot  # noqa: E402
 
 CONSOLE_SCRIPT = 'fixtureReport("console", {href: location.href});'
@@ -34,9 +36,9 @@ class UnpackedPackageTest(unittest.TestCase):
         self.root = UnpackedRoot(self)
         self.entry = self.root.entry
 
-    def start(self):
+    def start(self, **env):
         """The packaged program, started as the desktop entry says, from inside the root."""
-        env = environment(PATH=self.root.search_path())
+        env = environment(PATH=self.root.search_path(), **env)
         return Program([self.root.program()], env=env, cwd=self.root.path,
                        name="corvella-unpacked")
 
@@ -58,6 +60,17 @@ class UnpackedPackageTest(unittest.TestCase):
             boot_page.press(state.retry)
             report = self.fixture.wait_for_report("console", since, timeout=30)
             self.assertEqual(report["data"]["href"], "https://corvella.test/")
+
+    def test_completes_the_startup_notification_that_its_desktop_entry_asks_for(self):
+        # With StartupNotify a launcher starts the program with a startup id and shows a
+        # busy cursor until the program says, once its first window is up, that the
+        # launch is complete.
+        self.assertEqual(self.entry["StartupNotify"], "true")
+        self.fixture.scenario(mode="down")
+        startup_id = f"corvella-e2e-launcher-{os.getpid()}"
+        with StartupMonitor() as monitor, self.start(DESKTOP_STARTUP_ID=startup_id) as app:
+            x11.wait_for_window(pid=app.pid, role="main")
+            monitor.wait_for("remove", ID=startup_id)
 
 
 if __name__ == "__main__":

@@ -48,6 +48,13 @@ class ShowDialogTest : public ::testing::Test {
         answers.push_back(title + "=" + std::to_string(answer));
     }
 
+    // Asks `first`, then `then` as soon as `first` is answered, as a task
+    // that tells the user two things in a row does.
+    framework::Task<void> ask_then(std::string first, std::string then) {
+        co_await ask(std::move(first), main, {});
+        co_await ask(std::move(then), main, {});
+    }
+
     TaskHandle spawn(std::string title, std::optional<WebviewWindow> parent, Labels labels = {}) {
         return twin.runtime().spawn(ask(std::move(title), std::move(parent), std::move(labels)));
     }
@@ -95,6 +102,25 @@ TEST_F(ShowDialogTest, CallsInARowShowOneDialogAtATimeInCallOrder) {
     ASSERT_TRUE(twin.answer_dialog(2, DialogOutcome::custom("Open File")));
     EXPECT_EQ(answers, (Labels{"first=1", "second=0", "third=1"}));
     EXPECT_FALSE(DIALOG_LOCK.is_locked());
+}
+
+// One call at a time: an answered dialog hands the lock straight to the
+// call that waited, so a call made at that very moment, by the task whose
+// dialog was just answered, finds the lock taken and waits its turn.
+TEST_F(ShowDialogTest, ACallMadeJustAfterAHandOverWaitsForTheDialogThatGotTheLock) {
+    twin.runtime().spawn(ask_then("first", "third"));
+    spawn("second", main);
+    twin.settle();
+    ASSERT_EQ(shown_titles(), Labels{"first"});
+
+    ASSERT_TRUE(twin.answer_dialog(0, DialogOutcome::ok()));
+    EXPECT_EQ(shown_titles(), (Labels{"first", "second"}));
+    EXPECT_EQ(twin.open_dialogs(), std::vector<std::size_t>{1}) << "third waits";
+
+    ASSERT_TRUE(twin.answer_dialog(1, DialogOutcome::ok()));
+    EXPECT_EQ(shown_titles(), (Labels{"first", "second", "third"}));
+    ASSERT_TRUE(twin.answer_dialog(2, DialogOutcome::ok()));
+    EXPECT_EQ(answers, (Labels{"first=0", "second=0", "third=0"}));
 }
 
 // Every way a dialog of zero to three buttons can end, through the platform.

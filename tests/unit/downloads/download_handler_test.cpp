@@ -152,6 +152,80 @@ TEST_F(DownloadHandlerTest, ADownloadWhoseWindowClosedStillEndsInItsNoticeStandi
     EXPECT_EQ(dialogs[1].parent_label, std::nullopt);
 }
 
+// Both notices in one UI language, worded as the product's texts say (the
+// Chinese colon of "saved to" is the full-width one).
+struct NoticeTexts {
+    const char* language;  // the first preferred language (LANGUAGE)
+    std::string complete_title;
+    std::string saved_to;  // followed by a line break and the path
+    std::vector<std::string> complete_labels;
+    std::string failed_title;
+    std::string failed_text;
+    std::string ok;
+};
+
+const NoticeTexts NOTICE_TEXTS[] = {
+    {"zh_CN",
+     "下载完成",
+     "已保存到：",
+     {"好", "打开文件", "在文件夹中显示"},
+     "下载失败",
+     "文件没有下载下来，请重试。",
+     "好"},
+    {"zh_TW",
+     "下載完成",
+     "已儲存到：",
+     {"好", "開啟檔案", "在資料夾中顯示"},
+     "下載失敗",
+     "檔案未能下載，請重試。",
+     "好"},
+    {"en_US",
+     "Download Complete",
+     "Saved to:",
+     {"OK", "Open File", "Show in Folder"},
+     "Download Failed",
+     "The file could not be downloaded. Please try again.",
+     "OK"},
+};
+
+// Each notice speaks the language of the moment its download ended, even
+// when the language changes before it is shown; its buttons answer by their
+// own words.
+TEST_F(DownloadHandlerTest, EachNoticeSpeaksTheLanguageOfItsDownloadsEnd) {
+    const std::filesystem::path file = downloads() / "报告.pdf";
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < std::size(NOTICE_TEXTS); ++i) {
+        const NoticeTexts& texts = NOTICE_TEXTS[i];
+        ASSERT_EQ(setenv("LANGUAGE", texts.language, 1), 0);
+        finish(REPORT_URL, true, file);
+        finish(REPORT_URL, false);
+        const char* next = NOTICE_TEXTS[(i + 1) % std::size(NOTICE_TEXTS)].language;
+        ASSERT_EQ(setenv("LANGUAGE", next, 1), 0);
+
+        std::vector<framework::twin::DialogRequest> dialogs = shown_dialogs();
+        ASSERT_EQ(dialogs.size(), shown + 1) << texts.language;
+        const framework::MessageDialog complete = dialogs[shown].dialog;
+        EXPECT_EQ(complete.level, DialogLevel::Info);
+        EXPECT_EQ(complete.title, texts.complete_title);
+        EXPECT_EQ(complete.message, texts.saved_to + "\n" + file.string());
+        EXPECT_EQ(complete.labels, texts.complete_labels);
+        ASSERT_TRUE(twin.answer_dialog(shown++, DialogOutcome::custom(texts.complete_labels[2])));
+
+        dialogs = shown_dialogs();
+        ASSERT_EQ(dialogs.size(), shown + 1) << texts.language;
+        const framework::MessageDialog failed = dialogs[shown].dialog;
+        EXPECT_EQ(failed.level, DialogLevel::Warning);
+        EXPECT_EQ(failed.title, texts.failed_title);
+        EXPECT_EQ(failed.message, texts.failed_text);
+        EXPECT_EQ(failed.labels, std::vector<std::string>{texts.ok});
+        ASSERT_TRUE(twin.answer_dialog(shown++, DialogOutcome::custom(texts.ok)));
+        twin.settle();
+    }
+    // "Show in Folder", in each language's words, showed the file each time.
+    EXPECT_EQ(app->opener_calls(),
+              std::vector<OpenerCall>(std::size(NOTICE_TEXTS), {"reveal", file.string()}));
+}
+
 TEST_F(DownloadHandlerTest, ASuccessWithoutAnyPathSaysNothing) {
     finish(REPORT_URL, true);
     EXPECT_TRUE(shown_dialogs().empty());

@@ -89,6 +89,12 @@ TEST_F(Navigation, NavigationsStayOnlyOnTheConsoleOriginAndWebAndMailAddressesGo
         {"https://corvella.example.com:8443/", false, true},
         {"https://sub.corvella.example.com/", false, true},
         {"https://foreign.test/page?q=1", false, true},
+        // Only the framework's own localhost host stays; a near miss is foreign.
+        {"http://other.localhost/", false, true},
+        {"http://localhost:1430/", false, true},
+        {"https://xcorvella.localhost/", false, true},
+        {"https://sub.corvella.localhost/", false, true},
+        {"https://corvella.localhost.foreign.test/", false, true},
         {"mailto:support@corvella.example.com", false, true},
         {"tel:+15550100", false, true},
         // Neither loaded nor handed on.
@@ -128,6 +134,7 @@ TEST_F(Navigation, NewWindowsBecomePopUpsOnlyForTheConsoleBlobAndAboutBlank) {
         {"file:///tmp/x.html", false, false},
         {"slack://open", false, false},
         {"https://corvella.localhost/", false, true},
+        {"http://other.localhost/", false, true},
         {"http://corvella.example.com/", false, true},
         {"https://foreign.test/page", false, true},
         {"mailto:support@corvella.example.com", false, true},

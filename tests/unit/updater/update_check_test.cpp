@@ -2,6 +2,8 @@
 // of the update endpoint, what is shown, and what reaches standard error.
 #include "updater/update_check.hpp"
 
+#include <algorithm>
+
 #include "config/service_settings.hpp"
 #include "framework/api/window.hpp"
 #include "updater/update_triggers.hpp"
@@ -256,6 +258,112 @@ TEST_F(UpdateCheckTest, TextsInTheLanguageOfTheCheckTitlesInThatOfTheDialog) {
     EXPECT_EQ(dialogs()[0].dialog.labels, std::vector<std::string>{"OK"});
 }
 
+// A dialog as the user sees it.
+struct Shown {
+    std::string title;
+    std::string message;
+    std::vector<std::string> labels;
+    bool operator==(const Shown&) const = default;
+};
+
+// Every dialog of the update checks in one UI language, worded as the
+// product's texts say, with the version or error each case fills in.
+struct UpdateTexts {
+    const char* language;  // the first preferred language (LANGUAGE)
+    std::string title;
+    std::string latest;  // running version 1.0.9
+    std::string failed;  // error "offline"
+    std::string downloading;
+    std::string readonly;  // version 1.2.0
+    std::vector<std::string> readonly_labels;
+    std::string restart;  // version 1.1.0
+    std::vector<std::string> restart_labels;
+    std::string ok;
+};
+
+const UpdateTexts UPDATE_TEXTS[] = {
+    {"zh_CN",
+     "软件更新",
+     "已经是最新版本（1.0.9）。",
+     "检查更新失败，请稍后再试。\n\noffline",
+     "正在下载新版本，下载好后会提示你重启。",
+     "新版本 1.2.0 已经发布，但这个程序所在的文件夹不能写入，没法自动更新。\n\n请把「Corvella」"
+     "放到桌面、「下载」等自己的文件夹里，或者到下载页下载新版本。",
+     {"打开下载页", "关闭"},
+     "新版本 1.1.0 已经下载好，重启后生效。\n\n重启前请先保存正在填写的内容。选「稍后」的话，"
+     "下次打开就是新版本。",
+     {"立即重启", "稍后"},
+     "好"},
+    {"zh_TW",
+     "軟件更新",
+     "已經是最新版本（1.0.9）。",
+     "檢查更新失敗，請稍後再試。\n\noffline",
+     "正在下載新版本，下載好後會提示你重新啟動。",
+     "新版本 1.2.0 已經發佈，但這個程式所在的資料夾無法寫入，未能自動更新。\n\n請把「Corvella」"
+     "放到桌面、「下載」等自己的資料夾，或到下載頁下載新版本。",
+     {"開啟下載頁", "關閉"},
+     "新版本 1.1.0 已經下載好，重新啟動後生效。\n\n重新啟動前請先儲存正在填寫的內容。選「稍後」"
+     "的話，下次開啟就是新版本。",
+     {"立即重新啟動", "稍後"},
+     "好"},
+    {"en_US",
+     "Software Update",
+     "You are on the latest version (1.0.9).",
+     "Could not check for updates. Please try again later.\n\noffline",
+     "A new version is downloading. You will be asked to restart when it is ready.",
+     readonly_notice("1.2.0"),
+     {"Open Download Page", "Close"},
+     restart_prompt("1.1.0"),
+     {"Restart Now", "Later"},
+     "OK"},
+};
+
+class UpdateTextsTest : public UpdateCheckTest, public ::testing::WithParamInterface<UpdateTexts> {
+  protected:
+    // A manual check, answered with `label` on its dialog.
+    void check_and_press(const std::string& label) {
+        activate();
+        press(label);
+    }
+};
+
+// Each dialog of a manual check, through the real notices, in the language
+// of the check: its title, text and buttons; its buttons also answer by
+// their own words (Later does not restart, Close opens nothing).
+TEST_P(UpdateTextsTest, EveryDialogSpeaksTheUiLanguage) {
+    const UpdateTexts& texts = GetParam();
+    ASSERT_EQ(setenv("LANGUAGE", texts.language, 1), 0);
+    check_and_press(texts.ok);
+    endpoint().fail_checks("offline");
+    check_and_press(texts.ok);
+    endpoint().fail_checks(std::nullopt);
+    state().busy = true;
+    check_and_press(texts.ok);
+    state().busy = false;
+    endpoint().offer("1.2.0");
+    endpoint().fail_installs("portable-readonly:1.2.0");
+    check_and_press(texts.readonly_labels[1]);
+    endpoint().offer("1.1.0");
+    endpoint().fail_installs(std::nullopt);
+    check_and_press(texts.restart_labels[1]);
+
+    std::vector<Shown> shown;
+    for (const framework::twin::DialogRequest& request : dialogs()) {
+        shown.push_back({request.dialog.title, request.dialog.message, request.dialog.labels});
+    }
+    const std::vector<std::string> ok{texts.ok};
+    EXPECT_EQ(shown, (std::vector<Shown>{{texts.title, texts.latest, ok},
+                                         {texts.title, texts.failed, ok},
+                                         {texts.title, texts.downloading, ok},
+                                         {texts.title, texts.readonly, texts.readonly_labels},
+                                         {texts.title, texts.restart, texts.restart_labels}}));
+    EXPECT_EQ(twin.app()->restarts(), 0);
+    EXPECT_TRUE(twin.app()->opener_calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UpdateTextsTest, ::testing::ValuesIn(UPDATE_TEXTS),
+                         [](const auto& case_info) { return case_info.param.language; });
+
 class ReadOnlyFolderTest : public UpdateCheckTest {
   protected:
     void SetUp() override {
@@ -284,19 +392,62 @@ TEST_F(ReadOnlyFolderTest, OffersTheDownloadPage) {
     EXPECT_FALSE(state().pending_version().has_value());
 }
 
-TEST_F(ReadOnlyFolderTest, AutomaticChecksShowItOncePerRunManualOnesEveryTime) {
-    check(false);
-    press("Close");
-    check(false);
-    EXPECT_EQ(dialogs().size(), 1u);
-    activate();
-    press("Close");
-    EXPECT_EQ(dialogs().size(), 2u);
-    // Every check still asks, and still logs its line.
-    EXPECT_EQ(endpoint().installs(), 3u);
-    const std::string line = "[updater] portable-readonly:1.2.0\r\nthe folder is read-only\n";
-    EXPECT_EQ(standard_error(), line + line + line);
+// The checks of a run that meet a read-only folder, and one that fails for
+// another reason on the way.
+enum class Check { Manual, Automatic, AutomaticOffline };
+
+struct CheckSequence {
+    std::vector<Check> checks;
+    std::vector<bool> shown;  // for each check, whether it shows the notice
+};
+
+class ReadOnlyOncePerRunTest : public ReadOnlyFolderTest,
+                               public ::testing::WithParamInterface<CheckSequence> {};
+
+// Automatic checks show the notice once per run; manual ones every time, and
+// they neither use up nor look at the automatic checks' one showing; nor
+// does an automatic check that fails otherwise.
+TEST_P(ReadOnlyOncePerRunTest, AutomaticChecksShowItOnceManualOnesEveryTime) {
+    const std::string readonly_line =
+        "[updater] portable-readonly:1.2.0\r\nthe folder is read-only\n";
+    std::vector<bool> shown;
+    std::string lines;
+    for (const Check kind : GetParam().checks) {
+        const std::size_t before = dialogs().size();
+        if (kind == Check::Manual) {
+            activate();
+        } else if (kind == Check::Automatic) {
+            check(false);
+        } else {
+            endpoint().fail_checks("offline");
+            check(false);
+            endpoint().fail_checks(std::nullopt);
+        }
+        // Every check still asks, and still logs its line.
+        lines += kind == Check::AutomaticOffline ? "[updater] offline\n" : readonly_line;
+        shown.push_back(dialogs().size() > before);
+        if (shown.back()) {
+            EXPECT_EQ(dialogs().back().dialog.message, readonly_notice("1.2.0"));
+            press("Close");
+        }
+    }
+    EXPECT_EQ(shown, GetParam().shown);
+    EXPECT_EQ(endpoint().installs(),
+              static_cast<std::size_t>(std::ranges::count_if(
+                  GetParam().checks, [](Check kind) { return kind != Check::AutomaticOffline; })));
+    EXPECT_EQ(standard_error(), lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ReadOnlyOncePerRunTest,
+    ::testing::Values(
+        CheckSequence{{Check::Automatic, Check::Automatic, Check::Manual}, {true, false, true}},
+        CheckSequence{{Check::Manual, Check::Automatic, Check::Automatic}, {true, true, false}},
+        CheckSequence{
+            {Check::Manual, Check::Manual, Check::Automatic, Check::Manual, Check::Automatic},
+            {true, true, true, true, false}},
+        CheckSequence{{Check::AutomaticOffline, Check::Automatic, Check::Automatic},
+                      {false, true, false}}));
 
 struct VersionCase {
     std::string error;

@@ -8,6 +8,7 @@
   a11y         dialogs through AT-SPI: read title, texts and buttons, press a button
   network      the system's network state: report the network back (an "online" event)
   page_probe   a test's own script in every page of the program, the boot page included
+  navigation_probe  a navigation started on the program's side when a page asks for it
   opener       the calls that the recording xdg-open saw
   file_manager a recording org.freedesktop.FileManager1 (reveal in folder), on demand
   records      the JSON-lines logs that the recorders write

@@ -30,5 +30,16 @@ def executable(target=None):
     return path
 
 
+def preloaded(target):
+    """The environment entries that preload the built library `target` (a probe of the
+    test's DEPENDS) into the program under test."""
+    asan = os.environ.get("ASAN_OPTIONS")
+    return {
+        "LD_PRELOAD": executable(target),
+        # A sanitizer build wants its runtime first; a probe only adds to the program.
+        "ASAN_OPTIONS": ((asan + ":") if asan else "") + "verify_asan_link_order=0",
+    }
+
+
 def inside_harness():
     return "CORVELLA_FIXTURE_CONTROL" in os.environ and "DISPLAY" in os.environ

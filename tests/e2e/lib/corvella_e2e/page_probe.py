@@ -6,19 +6,11 @@ A test that uses it names corvella-e2e-page-probe in its DEPENDS. The script rep
 what it sees to the fixture host (https://corvella.test/report, as fixtureReport does).
 """
 
-import os
-
-from .environment import executable
+from .environment import preloaded
 
 TARGET = "corvella-e2e-page-probe"
 
 
 def environment(script):
     """The environment entries that make start_app run `script` in every page."""
-    asan = os.environ.get("ASAN_OPTIONS")
-    return {
-        "LD_PRELOAD": executable(TARGET),
-        "CORVELLA_E2E_PAGE_PROBE": script,
-        # A sanitizer build wants its runtime first; the probe only adds a script.
-        "ASAN_OPTIONS": ((asan + ":") if asan else "") + "verify_asan_link_order=0",
-    }
+    return {**preloaded(TARGET), "CORVELLA_E2E_PAGE_PROBE": script}

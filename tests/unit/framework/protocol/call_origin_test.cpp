@@ -33,33 +33,6 @@ TEST(CallOriginTest, OnlyTheAssetOriginIsLocal) {
     }
 }
 
-TEST(CallOriginTest, ACallCountsOnlyWhileItsDocumentIsTheWebviewsCurrentOne) {
-    // The same document: its own origin.
-    std::optional<CallOrigin> same =
-        checked_call_origin("https://corvella.test/login?a#b", "https://corvella.test/login?a#b");
-    ASSERT_TRUE(same);
-    EXPECT_FALSE(same->local);
-    EXPECT_EQ(same->url, "https://corvella.test/login?a#b");
-    ASSERT_TRUE(
-        checked_call_origin("corvella://localhost/index.html", "corvella://localhost/index.html"));
-    EXPECT_TRUE(
-        checked_call_origin("corvella://localhost/index.html", "corvella://localhost/index.html")
-            ->local);
-
-    // The console page while the webview already heads for /login, the boot
-    // page once the console is loading, and addresses that differ in any way.
-    const std::pair<const char*, const char*> refused[] = {
-        {"https://corvella.test/", "https://corvella.test/login"},
-        {"corvella://localhost/index.html", "https://corvella.test/"},
-        {"https://corvella.test/login", "https://corvella.test/login#top"},
-        {"https://corvella.test/login", ""},
-        {"", ""},
-    };
-    for (const auto& [document, webview] : refused) {
-        EXPECT_FALSE(checked_call_origin(document, webview)) << document << " in " << webview;
-    }
-}
-
 TEST(ContentTypeTest, ByExtensionIgnoringCase) {
     EXPECT_EQ(content_type_for("/index.html"), "text/html");
     EXPECT_EQ(content_type_for("/boot.js"), "text/javascript");
