@@ -37,12 +37,17 @@ The scenario (a JSON object, from --scenario FILE and the control API) changes i
   packages_dir    the folder served under /packages/
   download_body   the bytes of /download/<name> (text; default a short text)
   routes          {"/path": {"status", "body", "content_type", "headers", "delay",
-                  "stop_after", "trickle"}}: answers that replace the built-in ones,
-                  query ignored; with "stop_after" N the answer announces the whole
-                  body, sends its first N bytes, waits a second and drops the
-                  connection (a transfer that breaks off midway); with "trickle" N it
-                  sends the body one byte at a time, N bytes a second, until the client
-                  goes (a server that keeps a transfer alive without ever finishing)
+                  "stop_after", "trickle", "gate", "gate_after"}}: answers that replace
+                  the built-in ones, query ignored; with "stop_after" N the answer
+                  announces the whole body, sends its first N bytes, waits a second and
+                  drops the connection (a transfer that breaks off midway); with
+                  "trickle" N it sends the body one byte at a time, N bytes a second,
+                  until the client goes (a server that keeps a transfer alive without
+                  ever finishing); with "gate" NAME it sends its first "gate_after"
+                  bytes (default half the body; "stop_after" when given) and waits, at
+                  most 30 s, until NAME is among open_gates before it goes on (a
+                  transfer the test lets end when it is ready)
+  open_gates      the gates of the routes that are open (default none)
 
 The control API (plain HTTP on --control, never affected by the modes):
 
@@ -83,7 +88,11 @@ DEFAULT_SCENARIO = {
     "packages_dir": None,
     "download_body": "Corvella fixture download\n",
     "routes": {},
+    "open_gates": [],
 }
+
+# The longest a gated answer waits for its gate.
+GATE_SECONDS = 30
 
 # Paths that pages use to talk back; they keep working while the host hangs or fails,
 # so that a page can still report what it saw.
@@ -143,6 +152,16 @@ class State:
         with self.lock:
             deadline = time.monotonic() + float(self.scenario["hang_seconds"])
             while self.mode_for(port) == "hang":
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    return
+                self.lock.wait(remaining)
+
+    def wait_for_gate(self, name):
+        """Holds an answer until its gate is open, at most GATE_SECONDS."""
+        with self.lock:
+            deadline = time.monotonic() + GATE_SECONDS
+            while name not in self.scenario["open_gates"]:
                 remaining = deadline - time.monotonic()
                 if remaining <= 0:
                     return
@@ -251,17 +270,28 @@ class ServiceHandler(http.server.BaseHTTPRequestHandler):
         by byte for a route that trickles."""
         route = self.state.get("routes").get(path) or {}
         stop_after = route.get("stop_after")
+        gate = route.get("gate")
         if route.get("trickle"):
             self.trickle(body, float(route["trickle"]))
             return
-        if stop_after is None:
+        if stop_after is None and gate is None:
             self.wfile.write(body)
             return
-        self.wfile.write(body[: int(stop_after)])
+        first = int(stop_after if stop_after is not None else route.get("gate_after", len(body) // 2))
+        self.wfile.write(body[:first])
         self.wfile.flush()
-        # Long enough for the client to have started writing what it received.
-        time.sleep(1)
-        self.close_connection = True
+        if gate is not None:
+            self.state.wait_for_gate(gate)
+        else:
+            # Long enough for the client to have started writing what it received.
+            time.sleep(1)
+        if stop_after is not None:
+            self.close_connection = True
+            return
+        try:
+            self.wfile.write(body[first:])
+        except OSError:
+            pass  # the client gave up meanwhile
 
     def trickle(self, body, bytes_per_second):
         try:

@@ -74,8 +74,9 @@ class AppHandle {
     const std::string& package_version() const;
 
     // The user's home folder, or the Downloads folder the desktop names
-    // (~/Downloads when it names none); an error when there is no home to
-    // go by. Neither is created.
+    // (~/Downloads when it names none), made (mode 0700) when it is missing;
+    // an error when there is no home to go by or the Downloads folder cannot
+    // be made (something else has its name).
     Result<std::filesystem::path> user_folder(UserFolder folder) const;
 
     // Ends the event loop (the Exit run event is sent) and the process with

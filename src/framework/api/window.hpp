@@ -87,9 +87,10 @@ struct NewWindowResponse {
 struct DownloadRequested {
     std::string url;
     // Proposed in the Downloads folder under the file name the server
-    // suggested, reduced to one name (see download_file_name); empty when it
-    // suggested no usable name. The handler may replace it, and the file is
-    // written where it ends up.
+    // suggested, reduced to one name (see download_file_name); that name
+    // alone when there is no Downloads folder to be had; empty when the
+    // server suggested no usable name. The handler may replace it, and the
+    // file is written where it ends up.
     std::filesystem::path destination;
     // Set by a handler that created `destination` itself, empty, to hold the
     // name against other downloads: the transfer then writes over that

@@ -101,9 +101,11 @@ Result<std::filesystem::path> home_folder() {
     return fail("cannot find the home folder");
 }
 
-Result<std::filesystem::path> downloads_folder() {
-    // GLib reads user-dirs.dirs once per process; a relative entry is not a
-    // folder anybody named.
+namespace {
+
+// GLib reads user-dirs.dirs once per process and names the folder whether
+// or not it exists; a relative entry is not a folder anybody named.
+Result<std::filesystem::path> named_downloads_folder() {
     const char* named = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
     if (named != nullptr && named[0] == '/') {
         return std::filesystem::path(named);
@@ -113,6 +115,44 @@ Result<std::filesystem::path> downloads_folder() {
         return std::unexpected(home.error());
     }
     return *home / "Downloads";
+}
+
+bool is_folder(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+Result<std::filesystem::path> downloads_folder() {
+    Result<std::filesystem::path> folder = named_downloads_folder();
+    if (!folder) {
+        return folder;
+    }
+    if (Status made = ensure_user_folder(*folder); !made) {
+        return std::unexpected(made.error());
+    }
+    return folder;
+}
+
+Status ensure_user_folder(const std::filesystem::path& folder) {
+    if (is_folder(folder)) {
+        return {};
+    }
+    // mkdir makes the last component only and follows no symbolic link
+    // there: a dangling one answers EEXIST, so nothing is made at its target.
+    if (::mkdir(folder.c_str(), 0700) == 0) {
+        return {};
+    }
+    const int error = errno;
+    if (error == EEXIST && is_folder(folder)) {
+        return {};  // made by someone else meanwhile
+    }
+    if (error == EEXIST) {
+        return fail(fmt::format("cannot create {}: something that is not a folder has its name",
+                                folder.string()));
+    }
+    return fail(fmt::format("cannot create {}: {}", folder.string(), system_error_text(error)));
 }
 
 Result<std::filesystem::path> config_folder(std::string_view identifier) {

@@ -32,8 +32,16 @@ Result<std::filesystem::path> cache_folder(std::string_view identifier);
 Result<std::filesystem::path> home_folder();
 
 // The Downloads folder the desktop names (XDG_DOWNLOAD_DIR in the user's
-// user-dirs.dirs), otherwise ~/Downloads. Neither is created.
+// user-dirs.dirs), otherwise ~/Downloads; made as ensure_user_folder makes
+// it when missing, an error when it cannot be had.
 Result<std::filesystem::path> downloads_folder();
+
+// `folder` when it is a folder (a symbolic link to one included); when
+// nothing has its name, it is created with mode 0700, as the desktop creates
+// the user's folders. Only the last component is made: a missing parent, a
+// file or a dangling symbolic link of that name, or a creation the system
+// refuses is an error.
+Status ensure_user_folder(const std::filesystem::path& folder);
 
 // Creates `folder` (and missing parents) with mode 0700 for what it creates.
 Status create_private_folders(const std::filesystem::path& folder);

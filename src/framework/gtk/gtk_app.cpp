@@ -5,6 +5,9 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +36,18 @@ void set_default_icon(const WindowIcon& icon) {
     GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(
         bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
     gtk_window_set_default_icon(pixbuf.get());
+}
+
+// Waits for `ready`, which a job of the main loop fulfils: from another
+// thread by blocking, on the main thread by running the loop meanwhile.
+void wait_on_loop(std::future<void>& ready) {
+    if (!gtk_platform().is_main_thread()) {
+        ready.wait();
+        return;
+    }
+    while (ready.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        g_main_context_iteration(nullptr, TRUE);
+    }
 }
 
 }  // namespace
@@ -324,8 +339,17 @@ Result<std::filesystem::path> GtkApp::user_folder(UserFolder folder) {
 }
 
 void GtkApp::restart() {
-    // As at an exit, the windows' geometry is kept for the next start.
-    gtk_platform().run_on_main_and_wait([this] { save_window_state(); });
+    // As at an exit, the windows' geometry is kept for the next start, and
+    // the transfers still running end with this process.
+    auto stopped = std::make_shared<std::promise<void>>();
+    std::future<void> downloads_stopped = stopped->get_future();
+    const bool asked = gtk_platform().run_on_main_and_wait([this, stopped] {
+        save_window_state();
+        cancel_running_downloads([stopped] { stopped->set_value(); });
+    });
+    if (asked) {
+        wait_on_loop(downloads_stopped);
+    }
     Status restarted = facilities::restart();
     panic(restarted.error().display());
 }
@@ -350,7 +374,9 @@ void GtkApp::request_exit(std::optional<int> code) {
     RunEvent requested{RunEvent::Kind::ExitRequested};
     requested.exit_code = code;
     send(requested);
-    gtk_main_quit();
+    // Transfers still running end with the program, and leave nothing
+    // half-written behind; the loop runs until WebKit has stopped them.
+    cancel_running_downloads([] { gtk_main_quit(); });
 }
 
 void GtkApp::window_destroyed(const std::string& label) {

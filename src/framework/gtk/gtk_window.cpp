@@ -303,8 +303,13 @@ gboolean GtkWindowCore::on_key_press(const GdkEventKey& event) {
     return spec_.zoom_hotkeys_enabled && apply_zoom_key(webview(), event) ? TRUE : FALSE;
 }
 
-bool GtkWindowCore::handle_download(DownloadEvent& event) {
-    return !spec_.on_download || spec_.on_download(handle(), event);
+std::function<bool(DownloadEvent&)> GtkWindowCore::download_handler() {
+    if (!spec_.on_download) {
+        return {};
+    }
+    return [handler = spec_.on_download, window = handle()](DownloadEvent& event) {
+        return handler(window, event);
+    };
 }
 
 void GtkWindowCore::restore_state() {

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,8 +79,10 @@ class GtkWindowCore final : public WindowCore,
     void start();
     WebKitWebView* webview() const { return webview_->view(); }
     GtkWindow* gtk_window() const { return window_.get(); }
-    // The download handler, for the application's download signals.
-    bool handle_download(DownloadEvent& event);
+    // The download handler bound to this window, for a download to keep
+    // until it ends: a download outlives the window that started it (its
+    // notices then stand free). Empty when the window has no handler.
+    std::function<bool(DownloadEvent&)> download_handler();
     // Records this window's geometry in `store` when the store tracks it.
     void remember_state(facilities::WindowStateStore& store);
 

@@ -198,13 +198,10 @@ void TestWindow::change_document_title(std::string title) {
     }
 }
 
+// As on the platform, a download keeps its window's handler: one whose
+// window closed meanwhile still ends in its events.
 bool TestWindow::download(DownloadEvent& event) {
-    if (!spec_.on_download) {
-        return true;
-    }
-    auto app = app_.lock();
-    std::optional<WebviewWindow> self = app ? app->get_webview_window(spec_.label) : std::nullopt;
-    return self && spec_.on_download(*self, event);
+    return !spec_.on_download || spec_.on_download(WebviewWindow(shared_from_this()), event);
 }
 
 std::optional<ScriptDialogAnswer> TestWindow::script_dialog(const ScriptDialog& dialog) {

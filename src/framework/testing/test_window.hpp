@@ -73,7 +73,8 @@ class TestWindow final : public WindowCore, public std::enable_shared_from_this<
     NewWindowResponse request_new_window(std::optional<std::string> address,
                                          NewWindowFeatures features = {});
     void change_document_title(std::string title);
-    // Runs the download handler; true when the download may go on.
+    // Runs the download handler; true when the download may go on. Also
+    // after the window closed: a download outlives its window.
     bool download(DownloadEvent& event);
     // A page's alert(), confirm() or prompt(): the UI delegate's answer, or
     // none when the window has no delegate (the engine's own dialog).

@@ -40,15 +40,18 @@ CONSOLE_SCRIPT = """
 """ % PLAN_PATH
 
 
-def attachment(name, body, stop_after=None):
-    """A route answering with `body` as an attachment the server names `name`."""
+def attachment(name, body, stop_after=None, gate=None, trickle=None):
+    """A route answering with `body` as an attachment the server names `name`; it breaks
+    off after `stop_after` bytes, holds its transfer midway until the fixture's `gate`
+    opens, or trickles `trickle` bytes a second without end (see fixture_host.py)."""
     route = {
         "body": body,
         "content_type": "application/octet-stream",
         "headers": {"Content-Disposition": f'attachment; filename="{name}"'},
     }
-    if stop_after is not None:
-        route["stop_after"] = stop_after
+    for member, value in (("stop_after", stop_after), ("gate", gate), ("trickle", trickle)):
+        if value is not None:
+            route[member] = value
     return route
 
 
@@ -72,6 +75,11 @@ class DownloadPlan:
         self.rounds.append(list(addresses))
         self._publish()
 
+    def clear(self):
+        """Starts nothing more: a page that loads from now on finds no rounds."""
+        self.rounds = []
+        self._publish()
+
     def _publish(self):
         routes = dict(self.routes)
         routes[PLAN_PATH] = {"body": json.dumps(self.rounds), "content_type": "application/json"}
@@ -91,6 +99,18 @@ def downloaded_files():
         with open(os.path.join(DOWNLOADS, name), "rb") as file:
             files[name] = file.read()
     return files
+
+
+def bytes_on_disk():
+    """How many bytes the files in the Downloads folder hold, hidden ones included; a
+    file removed while it is looked at counts nothing."""
+    total = 0
+    for name in os.listdir(DOWNLOADS):
+        try:
+            total += os.path.getsize(os.path.join(DOWNLOADS, name))
+        except FileNotFoundError:
+            pass
+    return total
 
 
 def wait_for_files(names, timeout=30):

@@ -130,6 +130,28 @@ TEST_F(DownloadHandlerTest, AFailureWarnsInTheLanguageOfItsEndWithTheDownloading
     EXPECT_EQ(app->handle().state<Pending>().take(REPORT_URL), std::nullopt);
 }
 
+TEST_F(DownloadHandlerTest, ADownloadWhoseWindowClosedStillEndsInItsNoticeStandingFree) {
+    constexpr const char* BROKEN_URL = "https://corvella.test/files/broken";
+    const std::shared_ptr<framework::twin::TestWindow> popup = app->window("popup-1");
+    request(REPORT_URL, downloads() / "report.pdf", "popup-1");
+    request(BROKEN_URL, downloads() / "broken.bin", "popup-1");
+    ASSERT_TRUE(popup->close());
+
+    for (const auto& [url, success] : {std::pair{REPORT_URL, true}, std::pair{BROKEN_URL, false}}) {
+        DownloadEvent event = DownloadFinished{url, std::nullopt, success};
+        EXPECT_TRUE(popup->download(event));
+        EXPECT_EQ(app->handle().state<Pending>().take(url), std::nullopt) << url;
+    }
+    ASSERT_EQ(shown_dialogs().size(), 1u) << "dialogs show one at a time";
+    ASSERT_TRUE(twin.answer_dialog(0, DialogOutcome::custom("OK")));
+    const auto dialogs = shown_dialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].dialog.message, "Saved to:\n" + (downloads() / "report.pdf").string());
+    EXPECT_EQ(dialogs[1].dialog.title, "Download Failed");
+    EXPECT_EQ(dialogs[0].parent_label, std::nullopt);
+    EXPECT_EQ(dialogs[1].parent_label, std::nullopt);
+}
+
 // Both notices in one UI language, worded as the product's texts say (the
 // Chinese colon of "saved to" is the full-width one).
 struct NoticeTexts {
